@@ -1,0 +1,41 @@
+# One static library per source folder: every .cpp/.h/.ui in the folder (and
+# its sub-folders) belongs to it, so adding a unit needs no CMake edit.
+function(kel_folder_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  if(NOT sources)
+    # A folder whose units have not landed yet still gives a target to link.
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# Qt Test executables: every tst_*.cpp in a test folder is one executable and
+# one CTest test.  Executables whose name starts with tst_db run twice, once
+# per database backend, told which through KEL_TEST_BACKEND.
+function(kel_folder_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE kel_testsupport ${ARG_LIBS} Qt6::Test)
+    set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;LC_ALL=C.UTF-8")
+    if(name MATCHES "^tst_db")
+      foreach(backend sqlite postgres)
+        add_test(NAME ${name}_${backend} COMMAND ${name})
+        set_tests_properties(${name}_${backend} PROPERTIES
+          ENVIRONMENT "${env};KEL_TEST_BACKEND=${backend}" TIMEOUT 600)
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,232 @@
+#include "db/KelConnectionU.h"
+
+#include "db/KelErrorsU.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <libpq-fe.h>
+
+namespace {
+TKelConnection* g_processDefault = nullptr;
+
+QString errorText(const QSqlError& error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+QString quoteConninfoValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+void applyPgParameters(QSqlDatabase& db, const TKelServiceSpec& spec)
+{
+    QStringList options;
+    for (const auto& [key, value] : spec.pgParameters) {
+        if (key == QLatin1String("host"))
+            db.setHostName(value);
+        else if (key == QLatin1String("port"))
+            db.setPort(value.toInt());
+        else if (key == QLatin1String("dbname"))
+            db.setDatabaseName(value);
+        else if (key == QLatin1String("user"))
+            db.setUserName(value);
+        else if (key == QLatin1String("password"))
+            db.setPassword(value);
+        else
+            options << key + QLatin1Char('=') + quoteConninfoValue(value);
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+} // namespace
+
+TKelConnection::TKelConnection(const QString& connectionName) : m_name(connectionName) {}
+
+TKelConnection::~TKelConnection()
+{
+    if (g_processDefault == this)
+        g_processDefault = nullptr;
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void TKelConnection::open(const TKelServiceSpec& spec, const QString& user, const QString& password)
+{
+    close();
+    m_backend = spec.backend;
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                      : QSqlDatabase::addDatabase(dialect().qtDriver(), m_name);
+    if (db.driverName() != dialect().qtDriver()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        db = QSqlDatabase::addDatabase(dialect().qtDriver(), m_name);
+    }
+    if (m_backend == TKelBackend::SQLite) {
+        QDir().mkpath(QFileInfo(spec.sqliteFile).absolutePath());
+        db.setDatabaseName(spec.sqliteFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db.setHostName(QString());
+        db.setPort(-1);
+        db.setDatabaseName(QString());
+        db.setUserName(QString());
+        db.setPassword(QString());
+        applyPgParameters(db, spec);
+        if (!user.isEmpty())
+            db.setUserName(user);
+        if (!password.isEmpty())
+            db.setPassword(password);
+    }
+    if (!db.open())
+        throw EKelDBError(errorText(db.lastError()));
+    if (m_backend == TKelBackend::SQLite) {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } else {
+        // Server notices (such as "already exists, skipping") are not errors.
+        exec(QStringLiteral("SET client_min_messages = warning"));
+    }
+}
+
+void TKelConnection::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+}
+
+bool TKelConnection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase TKelConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QString TKelConnection::statement(const QString& key) const
+{
+    return render(catalogue().text(key));
+}
+
+QString TKelConnection::render(const QString& text) const
+{
+    return dialect().render(text, m_names);
+}
+
+void TKelConnection::reviveIfLost()
+{
+    if (m_backend != TKelBackend::PostgreSQL || !isOpen())
+        return;
+    const QVariant handle = database().driver()->handle();
+    auto* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
+    if (conn && PQstatus(conn) == CONNECTION_BAD) {
+        QSqlDatabase db = database();
+        db.close();
+        if (!db.open())
+            throw EKelDBError(errorText(db.lastError()));
+        exec(QStringLiteral("SET client_min_messages = warning"));
+    }
+}
+
+void TKelConnection::fail(const QSqlQuery& query) const
+{
+    throw EKelDBError(errorText(query.lastError()));
+}
+
+QSqlQuery TKelConnection::exec(const QString& text, const QVariantList& values)
+{
+    if (values.isEmpty()) {
+        // Not prepared: PostgreSQL cannot prepare DDL or SET.
+        QSqlQuery query = newQuery();
+        if (!query.exec(text))
+            fail(query);
+        return query;
+    }
+    QSqlQuery query = prepare(text);
+    for (const QVariant& value : values)
+        query.addBindValue(toDatabase(value));
+    execPrepared(query);
+    return query;
+}
+
+QSqlQuery TKelConnection::run(const QString& key, const QVariantMap& values)
+{
+    QSqlQuery query = prepare(statement(key));
+    for (auto it = values.begin(); it != values.end(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
+    execPrepared(query);
+    return query;
+}
+
+QSqlQuery TKelConnection::newQuery()
+{
+    if (!isOpen())
+        throw EKelDBError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"));
+    reviveIfLost();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    return query;
+}
+
+QSqlQuery TKelConnection::prepare(const QString& text)
+{
+    QSqlQuery query = newQuery();
+    if (!query.prepare(text))
+        fail(query);
+    return query;
+}
+
+void TKelConnection::execPrepared(QSqlQuery& query)
+{
+    if (!query.exec())
+        fail(query);
+}
+
+void TKelConnection::begin()
+{
+    reviveIfLost();
+    if (!database().transaction())
+        throw EKelDBError(errorText(database().lastError()));
+}
+
+void TKelConnection::commit()
+{
+    if (!database().commit())
+        throw EKelDBError(errorText(database().lastError()));
+}
+
+void TKelConnection::rollback()
+{
+    database().rollback();
+}
+
+TKelConnection* TKelConnection::processDefault()
+{
+    return g_processDefault;
+}
+
+void TKelConnection::setProcessDefault(TKelConnection* connection)
+{
+    g_processDefault = connection;
+}
+
+TKelTransaction::~TKelTransaction()
+{
+    if (!m_done)
+        m_connection.rollback();
+}
+
+void TKelTransaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One open database connection with its dialect, its statement catalogue and
+// the schema names its texts are rendered with.  Every statement runs with
+// bound values; a failure throws EKelDBError carrying the database's text.
+#include "db/KelCatalogueU.h"
+#include "db/KelDialectU.h"
+#include "db/KelServiceU.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <QVariantMap>
+
+class TKelConnection {
+public:
+    explicit TKelConnection(const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+    ~TKelConnection();
+    TKelConnection(const TKelConnection&) = delete;
+    TKelConnection& operator=(const TKelConnection&) = delete;
+
+    // Opens the database the spec names; user and password, when not empty,
+    // override what a URI or service section says.  Throws EKelDBError.
+    void open(const TKelServiceSpec& spec, const QString& user, const QString& password);
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase database() const;
+    const QString& connectionName() const { return m_name; }
+    const TKelDialect& dialect() const { return TKelDialect::of(m_backend); }
+    const TKelStatementCatalogue& catalogue() const { return TKelStatementCatalogue::of(m_backend); }
+    const TKelSchemaNames& names() const { return m_names; }
+    void setNames(const TKelSchemaNames& names) { m_names = names; }
+
+    // Catalogue text of a key, tokens rendered for this connection.
+    QString statement(const QString& key) const;
+    QString render(const QString& text) const;
+
+    // Runs a text with positional values ("?").
+    QSqlQuery exec(const QString& text, const QVariantList& values = {});
+    // Runs a catalogue statement with named values (":name").
+    QSqlQuery run(const QString& key, const QVariantMap& values = {});
+    // A prepared statement for loops; run it with execPrepared.
+    QSqlQuery prepare(const QString& text);
+    void execPrepared(QSqlQuery& query);
+    QVariant toDatabase(const QVariant& value) const { return dialect().toDatabase(value); }
+
+    void begin();
+    void commit();
+    void rollback();
+
+    // The connection that datasets use unless told otherwise.
+    static TKelConnection* processDefault();
+    static void setProcessDefault(TKelConnection* connection);
+
+private:
+    // A server that went away and came back: the next statement reconnects.
+    void reviveIfLost();
+    QSqlQuery newQuery();
+    [[noreturn]] void fail(const QSqlQuery& query) const;
+
+    QString m_name;
+    TKelBackend m_backend = TKelBackend::SQLite;
+    TKelSchemaNames m_names;
+};
+
+// Commits when told, rolls back when left without a commit.
+class TKelTransaction {
+public:
+    explicit TKelTransaction(TKelConnection& connection) : m_connection(connection) { m_connection.begin(); }
+    ~TKelTransaction();
+    void commit();
+
+private:
+    TKelConnection& m_connection;
+    bool m_done = false;
+};

@@ -1,0 +1,123 @@
+#include "db/KelSchemaU.h"
+
+#include "db/KelErrorsU.h"
+#include "db/KelSqlScriptU.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+const QString versionTable = QStringLiteral("{manager}.KEL_SCHEMA_VERSION");
+
+QString readResource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKelError(QStringLiteral("Missing schema step %1").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+qlonglong scalar(TKelConnection& connection, const QString& text, const QVariantList& values = {})
+{
+    QSqlQuery query = connection.exec(connection.render(text), values);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+} // namespace
+
+QList<TKelSchemaStep> TKelSchema::steps(TKelBackend backend)
+{
+    static const QRegularExpression stepName(QStringLiteral("^(\\d+)_(.+)\\.sql$"));
+    const QString folder = QStringLiteral(":/db/schema/") + TKelDialect::of(backend).name();
+    QList<TKelSchemaStep> list;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const auto match = stepName.match(file);
+        if (match.hasMatch())
+            list.append({match.captured(1).toInt(), match.captured(2), folder + QLatin1Char('/') + file});
+    }
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    return list;
+}
+
+int TKelSchema::programVersion(TKelBackend backend)
+{
+    const auto list = steps(backend);
+    return list.isEmpty() ? 0 : list.last().number;
+}
+
+bool TKelSchema::hasVersionTable(TKelConnection& connection)
+{
+    if (connection.dialect().backend() == TKelBackend::SQLite)
+        return scalar(connection, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                 "AND upper(name) = 'KEL_SCHEMA_VERSION'")) > 0;
+    return scalar(connection, QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = ? "
+                                             "AND table_name = 'kel_schema_version'"),
+                  {connection.names().manager.toLower()}) > 0;
+}
+
+bool TKelSchema::hasOwnObjects(TKelConnection& connection)
+{
+    if (connection.dialect().backend() == TKelBackend::SQLite)
+        return scalar(connection, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'")) > 0;
+    // On a server only our own schemas matter; other schemas belong to others.
+    return scalar(connection, QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name IN (?, ?)"),
+                  {connection.names().manager.toLower(), connection.names().archive.toLower()}) > 0;
+}
+
+int TKelSchema::databaseVersion(TKelConnection& connection)
+{
+    if (!hasVersionTable(connection))
+        return 0;
+    return int(scalar(connection, QStringLiteral("SELECT VERSION FROM ") + versionTable + QStringLiteral(" WHERE PROGID = ?"),
+                      {QString::fromLatin1(ProgramId)}));
+}
+
+TKelSchema::State TKelSchema::inspect(TKelConnection& connection)
+{
+    if (!hasVersionTable(connection))
+        return hasOwnObjects(connection) ? State::Foreign : State::Empty;
+    const int version = databaseVersion(connection);
+    const int program = programVersion(connection.dialect().backend());
+    if (version <= 0)
+        return State::Foreign;
+    if (version > program)
+        return State::Newer;
+    return version == program ? State::Current : State::Older;
+}
+
+void TKelSchema::runScript(TKelConnection& connection, const QString& script)
+{
+    for (const QString& statement : KelSqlScript::split(connection.render(script)))
+        connection.exec(statement);
+}
+
+int TKelSchema::upgrade(TKelConnection& connection)
+{
+    const State state = inspect(connection);
+    if (state == State::Foreign)
+        throw EKelSchemaError(QStringLiteral("قاعدة البيانات ليست من قواعد بيانات هذا البرنامج، ولم يُغيَّر فيها شيء"));
+    if (state == State::Newer)
+        throw EKelSchemaError(QStringLiteral("قاعدة البيانات أحدث من هذا البرنامج (الإصدار %1)، يرجى تحديث البرنامج")
+                                  .arg(databaseVersion(connection)));
+    const int from = databaseVersion(connection);
+    int applied = 0;
+    for (const TKelSchemaStep& step : steps(connection.dialect().backend())) {
+        if (step.number <= from)
+            continue;
+        TKelTransaction transaction(connection);
+        runScript(connection, readResource(step.resource));
+        if (step.number == 1 || !hasVersionTable(connection)) {
+            runScript(connection, QStringLiteral("CREATE TABLE ") + versionTable
+                                      + QStringLiteral(" (PROGID VARCHAR(50) PRIMARY KEY, VERSION INTEGER NOT NULL);"));
+            connection.exec(connection.render(QStringLiteral("INSERT INTO ") + versionTable
+                                              + QStringLiteral(" (PROGID, VERSION) VALUES (?, 0)")),
+                            {QString::fromLatin1(ProgramId)});
+        }
+        connection.exec(connection.render(QStringLiteral("UPDATE ") + versionTable + QStringLiteral(" SET VERSION = ? WHERE PROGID = ?")),
+                        {step.number, QString::fromLatin1(ProgramId)});
+        transaction.commit();
+        ++applied;
+    }
+    return applied;
+}

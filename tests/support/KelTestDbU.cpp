@@ -1,0 +1,75 @@
+#include "KelTestDbU.h"
+
+#include "db/KelErrorsU.h"
+#include "db/KelSchemaU.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+QString adminUri()
+{
+    return qEnvironmentVariable("KEL_TEST_PG_URI");
+}
+
+QString withDatabase(const QString& uri, const QString& database)
+{
+    QUrl url(uri);
+    url.setPath(QLatin1Char('/') + database);
+    return url.toString();
+}
+} // namespace
+
+TKelBackend TKelTestDatabase::backendUnderTest()
+{
+    return qEnvironmentVariable("KEL_TEST_BACKEND") == QLatin1String("postgres") ? TKelBackend::PostgreSQL
+                                                                                   : TKelBackend::SQLite;
+}
+
+void TKelTestDatabase::adminExec(const QString& statement)
+{
+    static int counter = 0;
+    TKelConnection admin(QStringLiteral("kel_test_admin_%1").arg(++counter));
+    admin.open(TKelServiceSpec::parse(adminUri()), QString(), QString());
+    admin.exec(statement);
+}
+
+TKelTestDatabase::TKelTestDatabase()
+{
+    if (backendUnderTest() == TKelBackend::SQLite) {
+        m_service = m_dir.filePath(QStringLiteral("test.sqlite"));
+        return;
+    }
+    if (adminUri().isEmpty()) {
+        m_reason = QStringLiteral("KEL_TEST_PG_URI is not set: no PostgreSQL server to test against");
+        return;
+    }
+    static int counter = 0;
+    m_pgName = QStringLiteral("kelt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    try {
+        adminExec(QStringLiteral("CREATE DATABASE ") + m_pgName);
+    } catch (const EKelError& error) {
+        m_reason = QStringLiteral("PostgreSQL is not reachable: ") + error.message();
+        return;
+    }
+    m_service = withDatabase(adminUri(), m_pgName);
+}
+
+TKelTestDatabase::~TKelTestDatabase()
+{
+    if (m_pgName.isEmpty() || !m_reason.isEmpty())
+        return;
+    try {
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName + QStringLiteral(" WITH (FORCE)"));
+    } catch (const EKelError&) {
+        // A server stopped by the test itself leaves nothing to drop.
+    }
+}
+
+void TKelTestDatabase::open(TKelConnection& connection, bool withSchema) const
+{
+    connection.open(spec(), QString(), QString());
+    if (withSchema)
+        TKelSchema::upgrade(connection);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A fresh database on the backend under test (KEL_TEST_BACKEND: "sqlite" or
+// "postgres"): an SQLite file in a temporary folder, or a new database on the
+// throwaway PostgreSQL server named by KEL_TEST_PG_URI.  Dropped afterwards.
+#include "db/KelConnectionU.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TKelTestDatabase {
+public:
+    TKelTestDatabase();
+    ~TKelTestDatabase();
+    TKelTestDatabase(const TKelTestDatabase&) = delete;
+    TKelTestDatabase& operator=(const TKelTestDatabase&) = delete;
+
+    static TKelBackend backendUnderTest();
+    // Empty when the database could be made; otherwise why not.
+    const QString& unavailableReason() const { return m_reason; }
+    // The service text that names this database (a file path or a URI).
+    const QString& service() const { return m_service; }
+    TKelServiceSpec spec() const { return TKelServiceSpec::parse(m_service); }
+
+    // Opens `connection` on this database; with `withSchema`, applies every schema step.
+    void open(TKelConnection& connection, bool withSchema = true) const;
+
+    // Runs a statement on a separate administrative connection to the server
+    // (PostgreSQL only), e.g. to end the test's sessions.
+    static void adminExec(const QString& statement);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_service;
+    QString m_pgName;
+    QString m_reason;
+};
+
+// Creates `db` or skips (outside CI) / fails (in CI) when the backend under test is missing.
+#define KEL_TEST_DATABASE(db)                                                               \
+    TKelTestDatabase db;                                                                    \
+    if (!db.unavailableReason().isEmpty()) {                                                \
+        if (qEnvironmentVariableIsSet("CI"))                                                \
+            QFAIL(qPrintable(db.unavailableReason()));                                      \
+        QSKIP(qPrintable(db.unavailableReason()));                                          \
+    }
