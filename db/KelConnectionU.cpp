@@ -8,6 +8,7 @@
 #include <QSqlError>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 TKelConnection* g_processDefault = nullptr;
@@ -85,13 +86,39 @@ void TKelConnection::open(const TKelServiceSpec& spec, const QString& user, cons
     }
     if (!db.open())
         throw EKelDBError(errorText(db.lastError()));
+    prepareSession();
+}
+
+namespace {
+void sqliteApplicationUser(sqlite3_context* context, int, sqlite3_value**)
+{
+    const auto* user = static_cast<const QByteArray*>(sqlite3_user_data(context));
+    sqlite3_result_text(context, user->constData(), int(user->size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+void TKelConnection::prepareSession()
+{
     if (m_backend == TKelBackend::SQLite) {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        const QVariant handle = database().driver()->handle();
+        auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_create_function_v2(sqlite, "kel_app_user", 0, SQLITE_UTF8, &m_applicationUserUtf8,
+                                   sqliteApplicationUser, nullptr, nullptr, nullptr);
     } else {
         // Server notices (such as "already exists, skipping") are not errors.
         exec(QStringLiteral("SET client_min_messages = warning"));
+        exec(QStringLiteral("SELECT set_config('kel.app_user', ?, false)"), {m_applicationUser});
     }
+}
+
+void TKelConnection::setApplicationUser(const QString& userName)
+{
+    m_applicationUser = userName;
+    m_applicationUserUtf8 = userName.toUtf8();
+    if (isOpen() && m_backend == TKelBackend::PostgreSQL)
+        exec(QStringLiteral("SELECT set_config('kel.app_user', ?, false)"), {m_applicationUser});
 }
 
 void TKelConnection::close()
@@ -133,7 +160,7 @@ void TKelConnection::reviveIfLost()
         db.close();
         if (!db.open())
             throw EKelDBError(errorText(db.lastError()));
-        exec(QStringLiteral("SET client_min_messages = warning"));
+        prepareSession();
     }
 }
 

@@ -48,6 +48,11 @@ public:
     void commit();
     void rollback();
 
+    // Tells the database who the application user is, so that triggers can
+    // stamp rows with it: SQL reads it as kel_app_user() on both backends.
+    void setApplicationUser(const QString& userName);
+    const QString& applicationUser() const { return m_applicationUser; }
+
     // The connection that datasets use unless told otherwise.
     static TKelConnection* processDefault();
     static void setProcessDefault(TKelConnection* connection);
@@ -55,12 +60,16 @@ public:
 private:
     // A server that went away and came back: the next statement reconnects.
     void reviveIfLost();
+    // Settings every new physical connection needs (after open or reconnect).
+    void prepareSession();
     QSqlQuery newQuery();
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
     QString m_name;
     TKelBackend m_backend = TKelBackend::SQLite;
     TKelSchemaNames m_names;
+    QString m_applicationUser;
+    QByteArray m_applicationUserUtf8; // read by SQLite's kel_app_user()
 };
 
 // Commits when told, rolls back when left without a commit.
