@@ -84,6 +84,8 @@ void TKelConnection::open(const TKelServiceSpec& spec, const QString& user, cons
         if (!password.isEmpty())
             db.setPassword(password);
     }
+    // Numbers arrive as floating point, never as decimal text.
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db.open())
         throw EKelDBError(errorText(db.lastError()));
     prepareSession();

@@ -1,0 +1,31 @@
+#pragma once
+// The application object: owns the framework's services for the life of the
+// process.  One exists; KelApp() reaches it, KelCurrentUser() its user.
+#include "core/KelAppDataU.h"
+#include "core/KelMsgU.h"
+#include "core/KelUsersU.h"
+
+#include <QObject>
+
+#include <memory>
+
+class TKelDB;
+
+class TKelApp : public QObject {
+    Q_OBJECT
+public:
+    explicit TKelApp(QObject* owner = nullptr);
+    ~TKelApp() override;
+
+    QString UserName;
+    QString PendingError;
+    TKelAppData AppData;
+    TKelMSG Messages;
+    TKelUser User;
+    std::unique_ptr<TKelDB> DB;
+
+    QString VersionText() const;
+};
+
+TKelApp* KelApp();
+TKelUser* KelCurrentUser();

@@ -1,0 +1,69 @@
+#pragma once
+// The program's one database session: the connection every dataset uses, the
+// framework's fixed statements (server date, sequences, the user and
+// privilege statements of the login) and the services offered at login.
+#include "core/KelAppDataU.h"
+#include "core/KelSetU.h"
+#include "core/KelUsersU.h"
+#include "db/KelConnectionU.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <memory>
+
+class TKelDB : public QObject {
+    Q_OBJECT
+public:
+    TKelDB(TKelAppData& config, TKelUser& user);
+    ~TKelDB() override;
+
+    QString ConnUser;
+    QString ConnPassword;
+    QString ConnService;
+    QString SeqName = QStringLiteral("SEQ");
+    QString UserTable = QStringLiteral("KEL_USER");
+    TKelConnection Connection;
+    // The privilege rows of the logged-in user, loaded once by AfterLogin.
+    std::unique_ptr<TKelSet> Privileges;
+    // The service files ListServices read, in the order it read them.
+    QStringList ServiceFiles;
+
+    // Opens the database the service names; false, changing nothing, when
+    // already connected.  The embedded database is created or upgraded on
+    // the way; a server database must already carry this program's schema.
+    bool Connect(const QString& user, const QString& password, const QString& service);
+    void Disconnect();
+    bool Connected() const { return Connection.isOpen(); }
+    // user@service: the password never travels in it.
+    QString ConnectText() const;
+
+    void Execute(const QString& text, const QVariantList& values = {});
+    QDateTime ServerDate();
+    QString NextId();
+    QString NextManagerId();
+    QString NextValue(const QString& sequence);
+
+    // Reads the user's row into the current user; false when there is none.
+    bool LoadUser(const QString& name);
+    // Whether the typed password is the loaded user's; a plain stored
+    // password that matches is replaced by its hash.
+    bool CheckPassword(const QString& name, const QString& typed);
+    void AfterLogin(const QString& name);
+    // "OK" or "BAD_OPASS".
+    QString ChangePassword(const QString& name, const QString& newPassword, const QString& oldPassword);
+    // Stores a new password's hash without asking for the old one (first run
+    // and scripted installs); false when there is no such user.
+    bool SetPassword(const QString& name, const QString& newPassword);
+    void IncBadLogins(const QString& name);
+    bool HasPrivilege(const QString& key) const;
+    void ListServices(QStringList& list);
+    bool SortDataSet(TKelSet* dataset, const QString& field, const QString& direction);
+
+private:
+    void requireProgramSchema();
+    QString sequenceValue(const QString& key, const QVariantMap& values = {});
+
+    TKelAppData& m_config;
+    TKelUser& m_user;
+};
