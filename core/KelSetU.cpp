@@ -723,10 +723,13 @@ bool TKelSet::SortBy(const QString& field, bool ascending)
     if (index < 0 || m_fields[index].kind == TKelFieldKind::Blob)
         return false;
     checkBrowse();
-    const QString name = m_fields[index].name + (ascending ? QStringLiteral("__IdxA") : QStringLiteral("__IdxD"));
-    if (!m_indexDefs.contains(name))
+    const QString name = field + (ascending ? QStringLiteral("__IdxA") : QStringLiteral("__IdxD"));
+    const auto existing = std::find_if(m_indexDefs.begin(), m_indexDefs.end(), [&](const QString& known) {
+        return known.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    m_indexName = existing == m_indexDefs.end() ? name : *existing;
+    if (existing == m_indexDefs.end())
         m_indexDefs << name;
-    m_indexName = name;
     std::vector<QVariant> keys(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
         keys[i] = m_rows[i].values.value(index, m_kinds[index]);

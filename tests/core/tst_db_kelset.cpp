@@ -1,0 +1,327 @@
+// The framework dataset against a real database: fetching, editing, the
+// generated writes and their bound values, refused writes, sorting, dates.
+#include "KelTestDbU.h"
+
+#include "core/KelSetGeneratorU.h"
+#include "core/KelSetModelU.h"
+#include "core/KelSetU.h"
+#include "db/KelErrorsU.h"
+
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QItemSelectionModel>
+
+class TestKelSet : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TKelTestDatabase> m_db;
+    std::unique_ptr<TKelConnection> m_connection;
+    QString m_pendingError;
+
+    // A small table with a text, a date, a date-time, a number and a blob column.
+    void createTable()
+    {
+        const bool sqlite = m_connection->dialect().backend() == TKelBackend::SQLite;
+        m_connection->exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(200), DAT DATE, "
+                                          "STAMP TIMESTAMP, AMOUNT %1, PIC %2)")
+                               .arg(sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION"),
+                                    sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")));
+        m_connection->exec(QStringLiteral("INSERT INTO T (ID, NAME, DAT, AMOUNT) VALUES (1, 'one', ?, 1.5)"),
+                           {QDate(2024, 3, 5)});
+        m_connection->exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (2, 'two', 2.5)"));
+    }
+
+    std::unique_ptr<TKelSet> openT(const QStringList& excluded = {QString()})
+    {
+        auto set = std::make_unique<TKelSet>();
+        set->setKelServerDB(m_connection.get());
+        set->setKelExcludFlds(excluded);
+        set->setKelTblName(QStringLiteral("T"));
+        set->setCommandText(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+        set->Open();
+        return set;
+    }
+
+    QVariant stored(const QString& column, int id)
+    {
+        QSqlQuery query = m_connection->exec(QStringLiteral("SELECT %1 FROM T WHERE ID = ?").arg(column), {id});
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+    int rowCount()
+    {
+        QSqlQuery query = m_connection->exec(QStringLiteral("SELECT count(*) FROM T"));
+        query.next();
+        return query.value(0).toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TKelTestDatabase>();
+        if (!m_db->unavailableReason().isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL(qPrintable(m_db->unavailableReason()));
+            QSKIP(qPrintable(m_db->unavailableReason()));
+        }
+        m_connection = std::make_unique<TKelConnection>(QStringLiteral("kelset"));
+        m_db->open(*m_connection, false);
+        createTable();
+        m_pendingError.clear();
+        TKelSet::setPendingErrorSink([this](const QString& message) { m_pendingError = message; });
+    }
+
+    void cleanup()
+    {
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    void insertShapeAndValues()
+    {
+        auto set = openT();
+        const TKelUpdateGenerator generator(*set, QStringLiteral("S.T"));
+        QVariantList values(set->FieldCount());
+        values[set->FieldIndex(QStringLiteral("ID"))] = 7;
+        values[set->FieldIndex(QStringLiteral("NAME"))] = QStringLiteral("x");
+        values[set->FieldIndex(QStringLiteral("AMOUNT"))] = QString(); // empty: left out
+        const auto statement = generator.insert(values);
+        QVERIFY(statement);
+        // Column names are the ones the server reported (PostgreSQL folds them).
+        QVERIFY(!statement->text.compare(QStringLiteral("INSERT INTO S.T (ID, NAME) values (?, ?)"), Qt::CaseInsensitive));
+        QVERIFY(statement->text.startsWith(QStringLiteral("INSERT INTO S.T (")));
+        QCOMPARE(statement->values, (QVariantList{7, QStringLiteral("x")}));
+    }
+
+    void updateShapeAndValues()
+    {
+        auto set = openT();
+        const TKelUpdateGenerator generator(*set, QStringLiteral("S.T"));
+        QVariantList before(set->FieldCount()), after(set->FieldCount());
+        const int id = set->FieldIndex(QStringLiteral("ID")), name = set->FieldIndex(QStringLiteral("NAME")),
+                  amount = set->FieldIndex(QStringLiteral("AMOUNT"));
+        before[id] = after[id] = 3;
+        before[name] = QStringLiteral("a");
+        after[name] = QStringLiteral("b");
+        before[amount] = 4.5; // cleared: written as null
+        const auto statement = generator.update(before, after);
+        QVERIFY(statement);
+        QVERIFY2(!statement->text.compare(QStringLiteral("UPDATE S.T SET NAME = ?, AMOUNT = null where ID = ?"),
+                                          Qt::CaseInsensitive),
+                 qPrintable(statement->text));
+        QCOMPARE(statement->values, (QVariantList{QStringLiteral("b"), 3}));
+        QVERIFY(!generator.update(before, before));
+    }
+
+    void deleteWithQuotedKey()
+    {
+        auto set = openT();
+        set->QuoteKey = true;
+        const TKelUpdateGenerator generator(*set, QStringLiteral("S.T"));
+        QVariantList before(set->FieldCount());
+        before[set->FieldIndex(QStringLiteral("ID"))] = 12;
+        const TKelStatement statement = generator.remove(before);
+        QCOMPARE(statement.text, QStringLiteral("delete from  S.T where ID = ?"));
+        QCOMPARE(statement.values.at(0).typeId(), QMetaType::QString);
+        QCOMPARE(statement.values.at(0).toString(), QStringLiteral("12"));
+    }
+
+    void hostileTextIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quote") << QStringLiteral("O'Brien");
+        QTest::newRow("statement end") << QStringLiteral("x'); DROP TABLE T; --");
+        QTest::newRow("comment") << QStringLiteral("a /* b */ -- c");
+        QTest::newRow("backslash") << QStringLiteral("C:\\temp\\'x'\\");
+        QTest::newRow("semicolon") << QStringLiteral("a;b;");
+        QTest::newRow("arabic") << QStringLiteral("مستند 'رقم' ١٢٣");
+    }
+    void hostileTextIsStoredAsTyped()
+    {
+        QFETCH(QString, text);
+        auto set = openT();
+        set->Append();
+        set->SetValue(QStringLiteral("ID"), 10);
+        set->SetValue(QStringLiteral("NAME"), text);
+        set->Post();
+        QCOMPARE(stored(QStringLiteral("NAME"), 10).toString(), text);
+        set->Edit();
+        set->SetValue(QStringLiteral("NAME"), text + text);
+        set->Post();
+        QCOMPARE(stored(QStringLiteral("NAME"), 10).toString(), text + text);
+        QVERIFY(set->Locate(QStringLiteral("NAME"), text + text));
+        set->Delete();
+        QCOMPARE(rowCount(), 2);
+        QVERIFY(m_pendingError.isEmpty());
+    }
+
+    void excludedColumnsAreNeverWritten()
+    {
+        auto set = std::make_unique<TKelSet>();
+        set->setKelServerDB(m_connection.get());
+        set->setKelExcludFlds({QStringLiteral("display")});
+        set->setKelTblName(QStringLiteral("T"));
+        set->setCommandText(QStringLiteral("SELECT T.*, NAME || '!' AS Display, 1 AS kelSEQordr FROM T ORDER BY ID"));
+        set->Open();
+        set->Edit();
+        set->SetValue(QStringLiteral("DISPLAY"), QStringLiteral("shown only"));
+        set->SetValue(QStringLiteral("KELSEQORDR"), 99);
+        set->SetValue(QStringLiteral("NAME"), QStringLiteral("uno"));
+        set->Post();
+        QVERIFY2(m_pendingError.isEmpty(), qPrintable(m_pendingError));
+        QCOMPARE(set->ChangeCount(), 0);
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("uno"));
+        QCOMPARE(set->AsString(QStringLiteral("display")), QStringLiteral("shown only"));
+    }
+
+    void unchangedEditWritesNothing()
+    {
+        auto set = openT();
+        m_connection->exec(QStringLiteral("UPDATE T SET NAME = 'changed elsewhere' WHERE ID = 1"));
+        set->Edit();
+        set->SetValue(QStringLiteral("NAME"), QStringLiteral("one"));
+        set->Post();
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("changed elsewhere"));
+        QCOMPARE(set->ChangeCount(), 0);
+    }
+
+    void refusedWriteStaysPendingAndRetries()
+    {
+        auto set = openT();
+        set->Append();
+        set->SetValue(QStringLiteral("ID"), 1); // duplicate key
+        set->SetValue(QStringLiteral("NAME"), QStringLiteral("dup"));
+        set->Post();
+        QVERIFY(!m_pendingError.isEmpty());
+        QCOMPARE(set->ChangeCount(), 1);
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("one"));
+        m_pendingError.clear();
+        set->Edit();
+        set->SetValue(QStringLiteral("ID"), 3);
+        set->Post(); // the next apply retries the pending insert
+        QVERIFY2(m_pendingError.isEmpty(), qPrintable(m_pendingError));
+        QCOMPARE(set->ChangeCount(), 0);
+        QCOMPARE(stored(QStringLiteral("NAME"), 3).toString(), QStringLiteral("dup"));
+    }
+
+    void cachedUpdatesWaitForApply()
+    {
+        auto set = openT();
+        set->setKelCachedUpdates(true);
+        set->Edit();
+        set->SetValue(QStringLiteral("NAME"), QStringLiteral("later"));
+        set->Post();
+        set->Next();
+        set->Delete();
+        QCOMPARE(set->ChangeCount(), 2);
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("one"));
+        QCOMPARE(set->ApplyUpdates(-1), 0);
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("later"));
+        QCOMPARE(rowCount(), 1);
+    }
+
+    void standardResolverNoticesAnotherWriter()
+    {
+        auto set = openT({}); // no exclusion list: every original value in the WHERE clause
+        QVERIFY(!set->usesKeyGenerator());
+        set->Edit();
+        set->SetValue(QStringLiteral("NAME"), QStringLiteral("mine"));
+        set->Post();
+        QVERIFY2(m_pendingError.isEmpty(), qPrintable(m_pendingError));
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("mine"));
+        m_connection->exec(QStringLiteral("UPDATE T SET AMOUNT = 9 WHERE ID = 1"));
+        set->Edit();
+        set->SetValue(QStringLiteral("NAME"), QStringLiteral("lost?"));
+        set->Post();
+        QVERIFY(!m_pendingError.isEmpty());
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("mine"));
+    }
+
+    void datesShowAndEditAsDayMonthYear()
+    {
+        auto set = openT();
+        QCOMPARE(set->Field(set->FieldIndex(QStringLiteral("DAT"))).kind, TKelFieldKind::Date);
+        QCOMPARE(set->AsString(QStringLiteral("dat")), QStringLiteral("05/03/2024"));
+        set->SetAsString(QStringLiteral("DAT"), QStringLiteral("31/12/2023"));
+        set->SetAsString(QStringLiteral("STAMP"), QStringLiteral("01/02/2024 13:14:15"));
+        set->Post();
+        QVERIFY2(m_pendingError.isEmpty(), qPrintable(m_pendingError));
+        set->Refresh();
+        QCOMPARE(set->AsString(QStringLiteral("DAT")), QStringLiteral("31/12/2023"));
+        QCOMPARE(set->AsString(QStringLiteral("STAMP")), QStringLiteral("01/02/2024 13:14:15"));
+        try {
+            set->SetAsString(QStringLiteral("DAT"), QStringLiteral("31/02/2024"));
+            QFAIL("an impossible date was taken");
+        } catch (const EKelError& error) {
+            QCOMPARE(error.message(), QStringLiteral("خطأ في تنسيق التاريخ المدخل"));
+        }
+    }
+
+    void sortingReusesItsIndex()
+    {
+        auto set = openT();
+        TKelSet* raw = set.get();
+        QVERIFY(raw->SortBy(QStringLiteral("name"), false));
+        QCOMPARE(raw->IndexName(), QStringLiteral("name__IdxD"));
+        QCOMPARE(raw->AsString(QStringLiteral("NAME")), QStringLiteral("two"));
+        QVERIFY(raw->SortBy(QStringLiteral("NAME"), true));
+        QVERIFY(raw->SortBy(QStringLiteral("NAME"), false));
+        QCOMPARE(raw->IndexDefs(), (QStringList{QStringLiteral("name__IdxD"), QStringLiteral("NAME__IdxA")}));
+        QVERIFY(!raw->SortBy(QStringLiteral("PIC"), true));
+        QVERIFY(!raw->SortBy(QStringLiteral("MISSING"), true));
+        QCOMPARE(raw->AsString(QStringLiteral("NAME")), QStringLiteral("two"));
+        raw->Close();
+        raw->Open();
+        QVERIFY(raw->IndexName().isEmpty());
+    }
+
+    void cancelledInsertLeavesNothing()
+    {
+        auto set = openT();
+        int inserted = 0;
+        set->AfterInsert = [&](TKelSet& s) {
+            ++inserted;
+            s.SetValue(QStringLiteral("ID"), 50);
+        };
+        set->Insert();
+        QCOMPARE(set->RecordCount(), 3);
+        set->Cancel();
+        QCOMPARE(set->RecordCount(), 2);
+        QCOMPARE(inserted, 1);
+        QCOMPARE(set->ChangeCount(), 0);
+        QCOMPARE(rowCount(), 2);
+    }
+
+    void beforePostCanRefuse()
+    {
+        auto set = openT();
+        set->BeforePost = [](TKelSet&) { throw EKelAbort(); };
+        set->Edit();
+        set->SetValue(QStringLiteral("NAME"), QStringLiteral("refused"));
+        QVERIFY_THROWS_EXCEPTION(EKelAbort, set->Post());
+        QCOMPARE(set->State(), TKelSetState::Edit);
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("one"));
+    }
+
+    void modelFollowsCursorBothWays()
+    {
+        auto set = openT();
+        TKelSetModel model(set.get());
+        QItemSelectionModel selection(&model);
+        model.followCursor(&selection);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(0, set->FieldIndex(QStringLiteral("DAT")))).toString(), QStringLiteral("05/03/2024"));
+        selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(set->RecNo(), 2);
+        set->First();
+        QCOMPARE(selection.currentIndex().row(), 0);
+        QVERIFY(model.setData(model.index(1, set->FieldIndex(QStringLiteral("NAME"))), QStringLiteral("edited")));
+        QCOMPARE(set->RecNo(), 2);
+        set->Post();
+        QCOMPARE(stored(QStringLiteral("NAME"), 2).toString(), QStringLiteral("edited"));
+    }
+};
+
+QTEST_MAIN(TestKelSet)
+#include "tst_db_kelset.moc"
