@@ -1,0 +1,116 @@
+#pragma once
+
+#include "imaging/DibGraphicU.h"
+
+#include <functional>
+#include <vector>
+
+// The graphic classes of the file formats FreeImage reads and writes.
+
+enum class TTiffCompression { Default, None, PackBits, CcittGroup4, Jpeg, Lzw, Deflate };
+
+class TTiffGraphic : public TDibGraphic {
+public:
+    TTiffCompression Compression = TTiffCompression::Default;
+
+    // The archive's rule: Group 4 for black and white, JPEG for true colour, PackBits otherwise.
+    static TTiffCompression CompressionFor(int bitsPerPixel);
+
+    void AppendToStream(QIODevice& stream) override;
+    QString FormatName() const override { return QStringLiteral("TIFF"); }
+    std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TTiffGraphic>(*this); }
+
+protected:
+    FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_TIFF; }
+    int SaveFlags() const override;
+};
+
+class TJpegGraphic : public TDibGraphic {
+public:
+    int Quality = 75;
+
+    QString FormatName() const override { return QStringLiteral("JPEG"); }
+    std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TJpegGraphic>(*this); }
+
+protected:
+    FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_JPEG; }
+    int SaveFlags() const override { return Quality; }
+    TBitmapPtr BitmapForSaving() const override;  // JPEG holds grey or true colour only
+};
+
+class TPngGraphic : public TDibGraphic {
+public:
+    bool Interlaced = false;
+
+    QString FormatName() const override { return QStringLiteral("PNG"); }
+    std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TPngGraphic>(*this); }
+
+protected:
+    FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_PNG; }
+    int SaveFlags() const override { return Interlaced ? PNG_INTERLACED : PNG_DEFAULT; }
+};
+
+class TBitmapGraphic : public TDibGraphic {
+public:
+    QString FormatName() const override { return QStringLiteral("BMP"); }
+    std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TBitmapGraphic>(*this); }
+
+protected:
+    FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_BMP; }
+};
+
+class TGifGraphic : public TDibGraphic {
+public:
+    QString FormatName() const override { return QStringLiteral("GIF"); }
+    std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TGifGraphic>(*this); }
+
+protected:
+    FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_GIF; }
+    TBitmapPtr BitmapForSaving() const override;  // GIF holds palette images only
+};
+
+class TIconGraphic : public TDibGraphic {
+public:
+    QString FormatName() const override { return QStringLiteral("ICO"); }
+    std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TIconGraphic>(*this); }
+
+protected:
+    FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_ICO; }
+};
+
+// Which graphic class stands for which file extension.
+class TGraphicFormats {
+public:
+    using TFactory = std::function<std::unique_ptr<TDibGraphic>()>;
+
+    static TGraphicFormats& Instance();  // holds the kit's own formats
+
+    void RegisterFileFormat(const QString& extension, const QString& description, TFactory factory);
+    bool IsRegistered(const QString& extension) const;
+    bool IsFileFormatRegistered(const QString& fileName) const;
+    QString DialogFilter(const QString& extension) const;  // "Description (*.ext)"
+
+    // The graphic that reads and writes files of that extension or name; unknown ones raise
+    // "Graphic files of %s format are not supported or not registered".
+    std::unique_ptr<TDibGraphic> CreateForExtension(const QString& extension) const;
+    std::unique_ptr<TDibGraphic> CreateForFileName(const QString& fileName) const;
+
+    // Reading tries the class of the format hint first, then the format the content shows.
+    std::unique_ptr<TDibGraphic> ReaderFor(const QByteArray& bytes, const QString& formatHint) const;
+    int ImageCount(const QByteArray& bytes, const QString& formatHint) const;
+    std::unique_ptr<TDibGraphic> Load(const QByteArray& bytes, const QString& formatHint, int index = 0) const;
+    int FileImageCount(const QString& fileName) const;
+    std::unique_ptr<TDibGraphic> LoadFile(const QString& fileName, int index = 0) const;
+    std::vector<std::unique_ptr<TDibGraphic>> LoadAllFromFile(const QString& fileName) const;
+
+private:
+    struct TEntry {
+        QString Extension;  // upper case, without the dot
+        QString Description;
+        TFactory Factory;
+    };
+    const TEntry* Find(const QString& extension) const;
+    QByteArray ReadRegisteredFile(const QString& fileName) const;
+
+    std::vector<TEntry> Entries;
+};

@@ -1,0 +1,108 @@
+#include "imaging/PdfGraphicU.h"
+
+#include "imaging/ImagingErrorU.h"
+
+#include <QPageLayout>
+#include <mutex>
+#include <poppler-qt6.h>
+
+namespace {
+
+// The fallback for images that record no resolution: the screen's.
+constexpr double UnknownDotsPerInch = 96;
+
+void DropPopplerMessage(const QString&, const QVariant&) {}
+
+std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& bytes)
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { Poppler::setDebugErrorFunction(DropPopplerMessage, QVariant()); });
+    auto document = Poppler::Document::loadFromData(bytes);
+    if (!document || document->isLocked())
+        throw EImagingError(QStringLiteral("Unable to read the PDF document"));
+    return document;
+}
+
+} // namespace
+
+TPdfGraphic::TPdfGraphic(const TPdfGraphic& other) : TDibGraphic(other) {}
+
+TPdfGraphic::~TPdfGraphic()
+{
+    FinishDocument();
+}
+
+bool TPdfGraphic::CanRead(const QByteArray& bytes) const
+{
+    return bytes.startsWith("%PDF-");
+}
+
+int TPdfGraphic::ImageCount(const QByteArray& bytes) const
+{
+    return OpenDocument(bytes)->numPages();
+}
+
+void TPdfGraphic::LoadFromBytes(const QByteArray& bytes, int index)
+{
+    const auto document = OpenDocument(bytes);
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    const auto page = document->page(index);
+    if (!page)
+        throw EImagingError(QStringLiteral("The PDF document has no page %1").arg(index + 1));
+    AssignImage(page->renderToImage(RenderDotsPerInch, RenderDotsPerInch));
+    if (IsEmpty())
+        throw EImagingError(QStringLiteral("Unable to render page %1 of the PDF document").arg(index + 1));
+    SetResolution(RenderDotsPerInch, RenderDotsPerInch);
+}
+
+void TPdfGraphic::SetPageFromImage(QPdfWriter& writer) const
+{
+    const double xDpi = XDotsPerInch() > 0 ? XDotsPerInch() : UnknownDotsPerInch;
+    const double yDpi = YDotsPerInch() > 0 ? YDotsPerInch() : UnknownDotsPerInch;
+    const QSizeF inches(Width() / xDpi, Height() / yDpi);
+    writer.setResolution(qRound(xDpi));
+    writer.setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
+}
+
+void TPdfGraphic::DrawPage()
+{
+    Painter->drawImage(QRectF(0, 0, Writer->width(), Writer->height()), ToImage());
+}
+
+void TPdfGraphic::SaveToStream(QIODevice& stream)
+{
+    if (IsEmpty())
+        throw EImagingError(QStringLiteral("There is no image to save"));
+    FinishDocument();
+    Stream = &stream;
+    Writer = std::make_unique<QPdfWriter>(&stream);
+    Writer->setCreator(QStringLiteral("vydms"));
+    SetPageFromImage(*Writer);
+    Painter = std::make_unique<QPainter>();
+    if (!Painter->begin(Writer.get())) {
+        FinishDocument();
+        throw EImagingError(QStringLiteral("Unable to start the PDF document"));
+    }
+    DrawPage();
+}
+
+void TPdfGraphic::AppendToStream(QIODevice& stream)
+{
+    if (IsEmpty())
+        throw EImagingError(QStringLiteral("There is no image to save"));
+    if (!Painter || Stream != &stream)
+        throw EImagingError(QStringLiteral("Pages are added to a PDF document only by the graphic that began it"));
+    SetPageFromImage(*Writer);
+    Writer->newPage();
+    DrawPage();
+}
+
+void TPdfGraphic::FinishDocument()
+{
+    if (Painter)
+        Painter->end();
+    Painter.reset();
+    Writer.reset();
+    Stream = nullptr;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "imaging/DibGraphicU.h"
+
+#include <QImage>
+#include <QPainter>
+
+// Pictures with structure enough that a wrong row order, bit order or palette shows.
+inline QImage PatternImage(int width, int height, QImage::Format format, int seed = 0)
+{
+    QImage colour(width, height, QImage::Format_RGB32);
+    colour.fill(Qt::white);
+    QPainter painter(&colour);
+    painter.fillRect(0, 0, width / 3, height / 4 + seed, Qt::black);
+    painter.fillRect(width / 2, height / 2, width / 4, height / 3, QColor(200, 40, 60));
+    painter.fillRect(width / 5, height - height / 5, width / 2, height / 10, QColor(30, 160, 90));
+    painter.end();
+    if (format == QImage::Format_Mono)
+        return colour.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    return colour.convertToFormat(format);
+}
+
+inline TDibGraphic PatternGraphic(int width, int height, QImage::Format format, int seed = 0)
+{
+    TDibGraphic graphic;
+    graphic.AssignImage(PatternImage(width, height, format, seed));
+    return graphic;
+}
+
+inline QImage Comparable(const TDibGraphic& graphic)
+{
+    return graphic.ToImage().convertToFormat(QImage::Format_RGB32);
+}
