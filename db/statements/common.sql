@@ -26,3 +26,17 @@ UPDATE {manager}.KEL_USER SET PWD = :pwd WHERE USRNAME = :name
 
 -- name: login.inc_bad_logins
 UPDATE {manager}.KEL_USER SET BAD_LOGIN_CO = COALESCE(BAD_LOGIN_CO, 0) + 1 WHERE USRNAME = :name
+
+-- name: archive.project_parents
+SELECT mParents FROM {archive}.V_PROJECT_TREE WHERE ID = :project
+
+-- name: archive.template_of_project
+WITH RECURSIVE UP (ID, PRNT, lvl) AS (
+  SELECT ID, PRNT, 1 FROM {archive}.VYPROJECTS WHERE ID = :project
+  UNION ALL
+  SELECT P.ID, P.PRNT, UP.lvl + 1 FROM {archive}.VYPROJECTS P JOIN UP ON P.ID = UP.PRNT)
+SELECT metaid, min(lvl) AS minlvl
+  FROM (SELECT UP.lvl, (SELECT max(M.ID) FROM {archive}.T_METADATA M WHERE M.PROJID = UP.ID) AS metaid FROM UP) X
+ WHERE metaid IS NOT NULL
+ GROUP BY metaid
+ ORDER BY minlvl

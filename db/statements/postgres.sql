@@ -8,3 +8,12 @@ SELECT nextval('{manager}.seq') AS SVal
 
 -- name: session.next_value
 SELECT nextval(:name) AS SVal
+
+-- name: archive.project_parents
+SELECT {archive}.getAllProjectParents(:project) AS mParents
+
+-- name: archive.copy_file_to_versions
+SELECT {archive}.copyDocFileToVersions(:pid, :puser) AS ID
+
+-- name: archive.table_exists
+SELECT count(*) FROM information_schema.tables WHERE table_schema = lower('{archive}') AND upper(table_name) = upper(:name)

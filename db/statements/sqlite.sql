@@ -9,3 +9,9 @@ UPDATE KEL_SEQUENCES SET VAL = VAL + 1 WHERE NAME = 'MANAGER.SEQ' RETURNING VAL 
 
 -- name: session.next_value
 UPDATE KEL_SEQUENCES SET VAL = VAL + 1 WHERE upper(NAME) = upper(:name) RETURNING VAL AS SVal
+
+-- name: archive.copy_file_to_versions
+INSERT INTO UTILS_COPYDOCFILETOVERSIONS (PID, PUSER) VALUES (:pid, :puser)
+
+-- name: archive.table_exists
+SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') AND upper(name) = upper(:name)
