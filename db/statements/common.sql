@@ -40,3 +40,13 @@ SELECT metaid, min(lvl) AS minlvl
  WHERE metaid IS NOT NULL
  GROUP BY metaid
  ORDER BY minlvl
+
+-- name: archive.find_project
+SELECT ID FROM {archive}.VYPROJECTS WHERE :project IN (CAST(ID AS VARCHAR(30)), NAME)
+
+-- name: archive.insert_template
+INSERT INTO {archive}.T_METADATA (ID, PROJID, PARENTID, OBJ, TABLE_NAME, TABLE_NAME_AR)
+VALUES (:id, :project, :parent, :obj, :table, :caption)
+
+-- name: archive.insert_template_field
+INSERT INTO {archive}.T_METADATA_FLDS (ID, METAID, NAME, NAME_AR) VALUES (:id, :meta, :name, :label)

@@ -1,0 +1,32 @@
+#pragma once
+// Installs a document template for administrators: its data table (and the
+// detail table of its grid) in the archive schema, and its catalogue rows in
+// T_METADATA and T_METADATA_FLDS, all in one transaction.  A definition with
+// anything wrong is refused before anything is created.
+#include "archive/TemplateDefinitionU.h"
+#include "db/KelConnectionU.h"
+
+class TKelTemplateInstaller {
+public:
+    explicit TKelTemplateInstaller(TKelConnection& connection) : m_connection(connection) {}
+
+    // Attaches the template to `project` (a project key or a project's exact
+    // name; empty attaches it to none).  Returns the main template's key.
+    qlonglong install(const TKelTemplateDefinition& definition, const QString& project);
+
+    // The project's key for a key or an exact name; throws EKelError when
+    // none or several projects match.
+    QVariant findProject(const QString& project);
+
+private:
+    void refuseExistingTable(const QString& table);
+    void createTable(const QString& table, const QStringList& ownColumns, const QList<TKelTemplateField>& fields);
+    qlonglong insertTemplate(const QVariant& project, const QVariant& parent, const QString& obj, const QString& table,
+                             const QString& caption, const QList<TKelTemplateField>& fields);
+    qlonglong nextId();
+
+    TKelConnection& m_connection;
+};
+
+// The command line's --install-template FILE SERVICE [PROJECT].  Throws EKelError.
+void KelInstallTemplate(TKelConnection& connection, const QString& jsonFile, const QString& project);
