@@ -92,6 +92,21 @@ void CopyRowsToBitmap(const QImage& image, FIBITMAP* bitmap)
         std::memcpy(FreeImage_GetScanLine(bitmap, height - 1 - y), image.constScanLine(y), bytes);
 }
 
+// Black and white pictures are kept with set bits white, whatever order Qt's table has.
+QImage InProgramConvention(const QImage& mono)
+{
+    const QList<QRgb> whiteThenBlack{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    QList<QRgb> table = mono.colorTable();
+    for (QRgb& entry : table)
+        entry = qRgb(qRed(entry), qGreen(entry), qBlue(entry));
+    if (table != whiteThenBlack)
+        return mono;
+    QImage inverted = mono;
+    inverted.invertPixels();
+    inverted.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    return inverted;
+}
+
 QImage::Format ImageFormatFor(FIBITMAP* bitmap)
 {
     switch (FreeImage_GetBPP(bitmap)) {
@@ -187,8 +202,11 @@ TBitmapPtr ImageToBitmap(const QImage& image)
     QImage source;
     int bpp = 24;
     switch (image.format()) {
-    case QImage::Format_Mono: source = image; bpp = 1; break;
-    case QImage::Format_MonoLSB: source = image.convertToFormat(QImage::Format_Mono); bpp = 1; break;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        source = InProgramConvention(image.convertToFormat(QImage::Format_Mono));
+        bpp = 1;
+        break;
     case QImage::Format_Indexed8: source = image; bpp = 8; break;
     case QImage::Format_Grayscale8: source = image; bpp = 8; break;
     default:

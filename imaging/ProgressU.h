@@ -1,0 +1,6 @@
+#pragma once
+
+#include <functional>
+
+// Reports how far a long operation is, in percent; 100 or more means done.
+using TProgressEvent = std::function<void(int percent)>;
