@@ -88,6 +88,7 @@ void TKelConnection::open(const TKelServiceSpec& spec, const QString& user, cons
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db.open())
         throw EKelDBError(errorText(db.lastError()));
+    m_opened = true;
     prepareSession();
 }
 
@@ -125,6 +126,7 @@ void TKelConnection::setApplicationUser(const QString& userName)
 
 void TKelConnection::close()
 {
+    m_opened = false;
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -153,17 +155,19 @@ QString TKelConnection::render(const QString& text) const
 
 void TKelConnection::reviveIfLost()
 {
-    if (m_backend != TKelBackend::PostgreSQL || !isOpen())
+    if (m_backend != TKelBackend::PostgreSQL || !m_opened)
         return;
-    const QVariant handle = database().driver()->handle();
-    auto* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
-    if (conn && PQstatus(conn) == CONNECTION_BAD) {
-        QSqlDatabase db = database();
-        db.close();
-        if (!db.open())
-            throw EKelDBError(errorText(db.lastError()));
-        prepareSession();
+    QSqlDatabase db = database();
+    if (db.isOpen()) {
+        const QVariant handle = db.driver()->handle();
+        auto* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
+        if (!conn || PQstatus(conn) != CONNECTION_BAD)
+            return;
     }
+    db.close();
+    if (!db.open())
+        throw EKelDBError(errorText(db.lastError()));
+    prepareSession();
 }
 
 void TKelConnection::fail(const QSqlQuery& query) const
@@ -198,9 +202,9 @@ QSqlQuery TKelConnection::run(const QString& key, const QVariantMap& values)
 
 QSqlQuery TKelConnection::newQuery()
 {
+    reviveIfLost();
     if (!isOpen())
         throw EKelDBError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"));
-    reviveIfLost();
     QSqlQuery query(database());
     query.setForwardOnly(true);
     return query;

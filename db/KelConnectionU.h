@@ -68,6 +68,7 @@ private:
     QString m_name;
     TKelBackend m_backend = TKelBackend::SQLite;
     TKelSchemaNames m_names;
+    bool m_opened = false;      // open() succeeded and close() was not called
     QString m_applicationUser;
     QByteArray m_applicationUserUtf8; // read by SQLite's kel_app_user()
 };

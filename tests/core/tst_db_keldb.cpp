@@ -1,0 +1,242 @@
+// The database session: connecting, sequences, the login statements with
+// hashed passwords, privileges, services, and a server that goes away.
+#include "KelTestDbU.h"
+
+#include "core/KelAppU.h"
+#include "core/KelPasswordU.h"
+#include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+class TestKelDB : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TKelTestDatabase> m_db;
+    std::unique_ptr<TKelApp> m_app;
+
+    TKelDB& db() { return *m_app->DB; }
+
+    QVariant userColumn(const QString& column, const QString& user)
+    {
+        QSqlQuery query = db().Connection.exec(
+            db().Connection.render(QStringLiteral("SELECT %1 FROM {manager}.KEL_USER WHERE USRNAME = ?").arg(column)), {user});
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+    void addUser(const QString& name, const QString& password)
+    {
+        db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_USER (USRNAME, PWD, LOCKD) VALUES (?, ?, 'لا')"), {name, password});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TKelTestDatabase>();
+        if (!m_db->unavailableReason().isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL(qPrintable(m_db->unavailableReason()));
+            QSKIP(qPrintable(m_db->unavailableReason()));
+        }
+        {
+            // A server database is prepared by its administrator first.
+            TKelConnection admin(QStringLiteral("admin"));
+            m_db->open(admin);
+        }
+        m_app = std::make_unique<TKelApp>();
+        m_app->AppData.setDbmgruser(QStringLiteral("vymanager_21"));
+        QVERIFY(db().Connect(QString(), QString(), m_db->service()));
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_db.reset();
+    }
+
+    void secondConnectChangesNothing()
+    {
+        const QString user = db().ConnUser;
+        QVERIFY(!db().Connect(QStringLiteral("other"), QStringLiteral("secret"), QStringLiteral("elsewhere")));
+        QCOMPARE(db().ConnUser, user);
+        QCOMPARE(db().ConnService, m_db->service());
+        QVERIFY(db().Connected());
+    }
+
+    void connectTextNeverCarriesThePassword()
+    {
+        db().ConnUser = QStringLiteral("vydms");
+        db().ConnPassword = QStringLiteral("s3cret");
+        QCOMPARE(db().ConnectText(), QStringLiteral("vydms@") + m_db->service());
+        QVERIFY(!db().ConnectText().contains(QStringLiteral("s3cret")));
+    }
+
+    void sequencesAdvance()
+    {
+        const qlonglong first = db().NextId().toLongLong();
+        QCOMPARE(db().NextId().toLongLong(), first + 1);
+        const qlonglong manager = db().NextManagerId().toLongLong();
+        QCOMPARE(db().NextManagerId().toLongLong(), manager + 1);
+        const bool sqlite = db().Connection.dialect().backend() == TKelBackend::SQLite;
+        const QString name = sqlite ? QStringLiteral("SEQ") : QStringLiteral("vydms.seq");
+        QCOMPARE(db().NextValue(name).toLongLong(), first + 2);
+        QVERIFY_THROWS_EXCEPTION(EKelDBError, db().NextValue(QStringLiteral("no_such_seq'; --")));
+    }
+
+    void serverDateIsNow()
+    {
+        const QDateTime server = db().ServerDate();
+        QVERIFY(server.isValid());
+        QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    void plainPasswordIsRehashedOnce()
+    {
+        addUser(QStringLiteral("ali"), QStringLiteral("pa'ss"));
+        QVERIFY(db().LoadUser(QStringLiteral("ali")));
+        QVERIFY(!db().CheckPassword(QStringLiteral("ali"), QStringLiteral("wrong")));
+        QCOMPARE(userColumn(QStringLiteral("PWD"), QStringLiteral("ali")).toString(), QStringLiteral("pa'ss"));
+        QVERIFY(db().CheckPassword(QStringLiteral("ali"), QStringLiteral("pa'ss")));
+        const QString stored = userColumn(QStringLiteral("PWD"), QStringLiteral("ali")).toString();
+        QVERIFY(KelPassword::isHash(stored));
+        QVERIFY(db().LoadUser(QStringLiteral("ali")));
+        QVERIFY(db().CheckPassword(QStringLiteral("ali"), QStringLiteral("pa'ss")));
+        QVERIFY(!db().CheckPassword(QStringLiteral("ali"), QString()));
+    }
+
+    void emptyPasswordNeverLogsIn()
+    {
+        // The administrator is seeded without a password.
+        QVERIFY(db().LoadUser(QStringLiteral("المدير")));
+        QVERIFY(!db().CheckPassword(QStringLiteral("المدير"), QString()));
+        QCOMPARE(db().ChangePassword(QStringLiteral("المدير"), QStringLiteral("new"), QString()), QStringLiteral("BAD_OPASS"));
+    }
+
+    void loadUserReadsTheRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("existing") << QStringLiteral("ali") << true;
+        QTest::newRow("missing") << QStringLiteral("nobody") << false;
+        QTest::newRow("injection") << QStringLiteral("x' OR '1'='1") << false;
+    }
+    void loadUserReadsTheRow()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        addUser(QStringLiteral("ali"), QStringLiteral("p"));
+        db().Execute(QStringLiteral("UPDATE {manager}.KEL_USER SET LOCKD = 'نعم', Is_EXPIRED = 'نعم' WHERE USRNAME = ?"),
+                     {QStringLiteral("ali")});
+        QCOMPARE(db().LoadUser(name), found);
+        if (found) {
+            QVERIFY(m_app->User.Locked);
+            QVERIFY(m_app->User.Expired);
+            QCOMPARE(m_app->User.StoredPassword, QStringLiteral("p"));
+        }
+    }
+
+    void changePasswordStoresAHash()
+    {
+        addUser(QStringLiteral("سارة"), QStringLiteral("old"));
+        QCOMPARE(db().ChangePassword(QStringLiteral("سارة"), QStringLiteral("n3w'"), QStringLiteral("OLD")), QStringLiteral("BAD_OPASS"));
+        QCOMPARE(db().ChangePassword(QStringLiteral("سارة"), QStringLiteral("n3w'"), QStringLiteral("old")), QStringLiteral("OK"));
+        const QString stored = userColumn(QStringLiteral("PWD"), QStringLiteral("سارة")).toString();
+        QVERIFY(KelPassword::isHash(stored));
+        QVERIFY(KelPassword::matches(stored, QStringLiteral("n3w'")));
+        QVERIFY(!userColumn(QStringLiteral("LAST_PWD_CHANGE"), QStringLiteral("سارة")).isNull());
+        QCOMPARE(db().ChangePassword(QStringLiteral("سارة"), QStringLiteral("x"), QStringLiteral("n3w'")), QStringLiteral("OK"));
+        QCOMPARE(db().ChangePassword(QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("x")), QStringLiteral("BAD_OPASS"));
+    }
+
+    void badLoginsCountFromNull()
+    {
+        addUser(QStringLiteral("ali"), QStringLiteral("p"));
+        db().IncBadLogins(QStringLiteral("ali"));
+        db().IncBadLogins(QStringLiteral("ali"));
+        QCOMPARE(userColumn(QStringLiteral("BAD_LOGIN_CO"), QStringLiteral("ali")).toInt(), 2);
+    }
+
+    void privilegesThroughRoles()
+    {
+        addUser(QStringLiteral("ali"), QStringLiteral("p"));
+        const QString insertPriv = QStringLiteral("INSERT INTO {manager}.KEL_PRIVS (ID, NAME, TYP, PROGID) VALUES (?, ?, 'PAGE', ?)");
+        db().Execute(insertPriv, {QStringLiteral("Tzprojectdocsf"), QStringLiteral("المشروع"), QStringLiteral("vydms")});
+        db().Execute(insertPriv, {QStringLiteral("TOtherScreen"), QStringLiteral("أخرى"), QStringLiteral("otherprog")});
+        db().Execute(insertPriv, {QStringLiteral("TNotGranted"), QStringLiteral("لا"), QStringLiteral("vydms")});
+        for (int role : {1, 2}) {
+            db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, ?)"), {role, QStringLiteral("r")});
+            db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID) VALUES (?, 'ali', ?)"),
+                         {db().NextId(), role});
+            db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, ?, 'Tzprojectdocsf')"),
+                         {db().NextId(), role});
+        }
+        db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, 2, 'TOtherScreen')"),
+                     {db().NextId()});
+        db().AfterLogin(QStringLiteral("ali"));
+        QCOMPARE(db().Privileges->RecordCount(), 3); // granted twice through two roles
+        QVERIFY(db().HasPrivilege(QStringLiteral("Tzprojectdocsf")));
+        QVERIFY(db().HasPrivilege(QStringLiteral("TOtherScreen")));
+        QVERIFY(!db().HasPrivilege(QStringLiteral("TNotGranted")));
+        QVERIFY(!db().HasPrivilege(QStringLiteral("x' OR '1'='1")));
+        QVERIFY(!userColumn(QStringLiteral("LastLogin"), QStringLiteral("ali")).isNull());
+    }
+
+    void servicesComeFromTheServiceFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pg_service.conf"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("# archive servers\n[archive_main]\nhost=db1\n\n[  archive_test ]\ndbname=t\n");
+        out.close();
+        qputenv("PGSERVICEFILE", file.toLocal8Bit());
+        qputenv("PGSYSCONFDIR", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
+        QStringList services{QStringLiteral("kept")};
+        db().ListServices(services);
+        QCOMPARE(services, (QStringList{QStringLiteral("kept"), QStringLiteral("local"), QStringLiteral("archive_main"),
+                                        QStringLiteral("archive_test")}));
+        QCOMPARE(db().ServiceFiles, QStringList{file});
+        qunsetenv("PGSERVICEFILE");
+        qunsetenv("PGSYSCONFDIR");
+    }
+
+    void statementFailsWhileServerIsDownThenRecovers()
+    {
+        if (db().Connection.dialect().backend() != TKelBackend::PostgreSQL)
+            QSKIP("only a server can go away");
+        // A private server, so that stopping it disturbs no other test.
+        QTemporaryDir dir(QStringLiteral("/tmp/kelpg-restart-XXXXXX"));
+        const QString script = QStringLiteral(KEL_SOURCE_DIR "/scripts/pg-throwaway.sh");
+        const QString port = QString::number(56000 + QCoreApplication::applicationPid() % 1000);
+        auto server = [&](const QStringList& arguments, QString* output = nullptr) {
+            QProcess process;
+            process.start(QStringLiteral("bash"), QStringList{script} + arguments);
+            const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
+            if (output)
+                *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+            return ok;
+        };
+        QString uri;
+        QVERIFY(server({QStringLiteral("start"), dir.path(), port}, &uri));
+        TKelConnection connection(QStringLiteral("restart"));
+        connection.open(TKelServiceSpec::parse(uri), QString(), QString());
+        QCOMPARE(connection.exec(QStringLiteral("SELECT 1")).next(), true);
+        QVERIFY(server({QStringLiteral("stop"), dir.path()}));
+        try {
+            connection.exec(QStringLiteral("SELECT 1"));
+            QFAIL("a statement ran on a stopped server");
+        } catch (const EKelDBError& error) {
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(server({QStringLiteral("start"), dir.path(), port}));
+        QSqlQuery again = connection.exec(QStringLiteral("SELECT 2"));
+        QVERIFY(again.next());
+        QCOMPARE(again.value(0).toInt(), 2);
+        QVERIFY(server({QStringLiteral("stop"), dir.path()}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKelDB)
+#include "tst_db_keldb.moc"
