@@ -1,17 +1,11 @@
 #include "archive/TemplateInstallerU.h"
 
+#include "archive/ArchiveKeysU.h"
 #include "db/KelErrorsU.h"
 
 namespace {
 const QString detailOwnColumns = QStringLiteral("ID BIGINT PRIMARY KEY, MASTERID BIGINT");
 } // namespace
-
-qlonglong TKelTemplateInstaller::nextId()
-{
-    QSqlQuery query = m_connection.run(QStringLiteral("session.next_id"));
-    query.next();
-    return query.value(0).toLongLong();
-}
 
 QVariant TKelTemplateInstaller::findProject(const QString& project)
 {
@@ -49,13 +43,13 @@ qlonglong TKelTemplateInstaller::insertTemplate(const QVariant& project, const Q
                                                 const QString& table, const QString& caption,
                                                 const QList<TKelTemplateField>& fields)
 {
-    const qlonglong id = nextId();
+    const qlonglong id = KelNextKey(m_connection);
     m_connection.run(QStringLiteral("archive.insert_template"),
                      {{QStringLiteral("id"), id}, {QStringLiteral("project"), project}, {QStringLiteral("parent"), parent},
                       {QStringLiteral("obj"), obj}, {QStringLiteral("table"), table}, {QStringLiteral("caption"), caption}});
     for (const TKelTemplateField& field : fields)
         m_connection.run(QStringLiteral("archive.insert_template_field"),
-                         {{QStringLiteral("id"), nextId()}, {QStringLiteral("meta"), id},
+                         {{QStringLiteral("id"), KelNextKey(m_connection)}, {QStringLiteral("meta"), id},
                           {QStringLiteral("name"), field.column}, {QStringLiteral("label"), field.label}});
     return id;
 }

@@ -23,7 +23,6 @@ private:
     void createTable(const QString& table, const QStringList& ownColumns, const QList<TKelTemplateField>& fields);
     qlonglong insertTemplate(const QVariant& project, const QVariant& parent, const QString& obj, const QString& table,
                              const QString& caption, const QList<TKelTemplateField>& fields);
-    qlonglong nextId();
 
     TKelConnection& m_connection;
 };

@@ -17,3 +17,6 @@ SELECT {archive}.copyDocFileToVersions(:pid, :puser) AS ID
 
 -- name: archive.table_exists
 SELECT count(*) FROM information_schema.tables WHERE table_schema = lower('{archive}') AND upper(table_name) = upper(:name)
+
+-- name: archive.reserve_keys
+SELECT nextval('{archive}.seq') AS ID FROM generate_series(1, CAST(:count AS INTEGER))

@@ -15,3 +15,6 @@ INSERT INTO UTILS_COPYDOCFILETOVERSIONS (PID, PUSER) VALUES (:pid, :puser)
 
 -- name: archive.table_exists
 SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') AND upper(name) = upper(:name)
+
+-- name: archive.reserve_keys
+UPDATE KEL_SEQUENCES SET VAL = VAL + :count WHERE NAME = 'SEQ' RETURNING VAL + 1 - :count AS ID
