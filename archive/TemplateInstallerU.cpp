@@ -56,12 +56,19 @@ qlonglong TKelTemplateInstaller::insertTemplate(const QVariant& project, const Q
 
 qlonglong TKelTemplateInstaller::install(const TKelTemplateDefinition& definition, const QString& project)
 {
+    TKelTransaction transaction(m_connection);
+    const qlonglong main = create(definition, project);
+    transaction.commit();
+    return main;
+}
+
+qlonglong TKelTemplateInstaller::create(const TKelTemplateDefinition& definition, const QString& project)
+{
     refuseExistingTable(definition.table);
     if (definition.grid)
         refuseExistingTable(definition.grid->table);
     const QVariant projectKey = findProject(project);
 
-    TKelTransaction transaction(m_connection);
     createTable(definition.table, {QStringLiteral("ID BIGINT PRIMARY KEY")}, definition.fields);
     const qlonglong main = insertTemplate(projectKey, QVariant(), definition.text, definition.table, definition.caption,
                                           definition.fields);
@@ -73,7 +80,6 @@ qlonglong TKelTemplateInstaller::install(const TKelTemplateDefinition& definitio
         // the project too, it would win the project's template lookup.
         insertTemplate(QVariant(), main, grid.json, grid.table, grid.caption, grid.columns);
     }
-    transaction.commit();
     return main;
 }
 

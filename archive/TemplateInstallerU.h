@@ -13,6 +13,8 @@ public:
     // Attaches the template to `project` (a project key or a project's exact
     // name; empty attaches it to none).  Returns the main template's key.
     qlonglong install(const TKelTemplateDefinition& definition, const QString& project);
+    // The same inside a transaction that the caller holds.
+    qlonglong create(const TKelTemplateDefinition& definition, const QString& project);
 
     // The project's key for a key or an exact name; throws EKelError when
     // none or several projects match.
