@@ -24,6 +24,13 @@ QString TKelApp::VersionText() const
     return QStringLiteral("%1.%2.%3").arg(AppData.VersionMajor()).arg(AppData.VersionMinor()).arg(AppData.VersionBuild());
 }
 
+void TKelApp::Init()
+{
+    ConfigureSite();
+    if (AppData.RegRoot().isEmpty())
+        AppData.setRegRoot(QStringLiteral("\\KelSoft\\") + AppData.ProgID() + QStringLiteral("\\"));
+}
+
 TKelApp* KelApp()
 {
     return g_app;

@@ -25,6 +25,13 @@ public:
     std::unique_ptr<TKelDB> DB;
 
     QString VersionText() const;
+
+    // Prepares the configuration: the build's site, then the settings root.
+    void Init();
+
+protected:
+    // A build selects its site and export options here.
+    virtual void ConfigureSite() {}
 };
 
 TKelApp* KelApp();

@@ -55,7 +55,7 @@ void appendBytes(QByteArray& scratch, const char* data, qsizetype size)
     scratch.append(data, size);
 }
 
-void appendText(QByteArray& scratch, const QString& text)
+void appendText(QByteArray& scratch, QStringView text)
 {
     // Encode straight into the scratch buffer: no temporary per value.
     static thread_local QStringEncoder encoder(QStringEncoder::Utf8);
@@ -95,7 +95,10 @@ void appendValue(QByteArray& scratch, const QVariant& value, TKelFieldKind kind)
         break;
     }
     case TKelFieldKind::Text:
-        appendText(scratch, value.toString());
+        if (value.typeId() == QMetaType::QString)
+            appendText(scratch, *static_cast<const QString*>(value.constData())); // no copy
+        else
+            appendText(scratch, value.toString());
         break;
     }
 }

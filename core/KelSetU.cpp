@@ -212,13 +212,18 @@ void TKelSet::fetch()
     readFields(query);
     const int count = FieldCount();
     std::vector<QVariant> values(count);
-    const bool datesAsText = db.dialect().backend() == TKelBackend::SQLite;
+    // SQLite hands dates over as text; only those columns need converting.
+    std::vector<int> textDates;
+    if (db.dialect().backend() == TKelBackend::SQLite) {
+        for (int i = 0; i < count; ++i)
+            if (m_kinds[i] == TKelFieldKind::Date || m_kinds[i] == TKelFieldKind::DateTime)
+                textDates.push_back(i);
+    }
     while (query.next()) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             values[i] = query.value(i);
-            if (datesAsText)
-                values[i] = fromDatabase(values[i], m_kinds[i]);
-        }
+        for (const int i : textDates)
+            values[i] = fromDatabase(values[i], m_kinds[i]);
         TRow row;
         row.values = TKelPackedRow::pack(values.data(), m_kinds.data(), count);
         row.id = m_nextId++;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -127,6 +128,7 @@ void TKelConnection::setApplicationUser(const QString& userName)
 void TKelConnection::close()
 {
     m_opened = false;
+    m_preparedWrites.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -164,6 +166,7 @@ void TKelConnection::reviveIfLost()
         if (!conn || PQstatus(conn) != CONNECTION_BAD)
             return;
     }
+    m_preparedWrites.clear();
     db.close();
     if (!db.open())
         throw EKelDBError(errorText(db.lastError()));
@@ -184,10 +187,29 @@ QSqlQuery TKelConnection::exec(const QString& text, const QVariantList& values)
             fail(query);
         return query;
     }
-    QSqlQuery query = prepare(text);
-    for (const QVariant& value : values)
-        query.addBindValue(toDatabase(value));
+    QSqlQuery query = preparedWrite(text);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, toDatabase(values.at(i)));
     execPrepared(query);
+    return query;
+}
+
+QSqlQuery TKelConnection::preparedWrite(const QString& text)
+{
+    // Generated writes repeat the same few texts: keeping them prepared
+    // saves the server a parse and, on PostgreSQL, two round trips each.
+    static const QRegularExpression write(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!write.match(text).hasMatch())
+        return prepare(text);
+    reviveIfLost();
+    const auto cached = m_preparedWrites.constFind(text);
+    if (cached != m_preparedWrites.constEnd() && isOpen())
+        return cached.value();
+    if (m_preparedWrites.size() >= MaxPreparedWrites)
+        m_preparedWrites.clear();
+    QSqlQuery query = prepare(text);
+    m_preparedWrites.insert(text, query);
     return query;
 }
 

@@ -6,6 +6,7 @@
 #include "db/KelDialectU.h"
 #include "db/KelServiceU.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -63,11 +64,14 @@ private:
     // Settings every new physical connection needs (after open or reconnect).
     void prepareSession();
     QSqlQuery newQuery();
+    QSqlQuery preparedWrite(const QString& text);
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
     QString m_name;
     TKelBackend m_backend = TKelBackend::SQLite;
     TKelSchemaNames m_names;
+    static constexpr int MaxPreparedWrites = 64;
+    QHash<QString, QSqlQuery> m_preparedWrites;
     bool m_opened = false;      // open() succeeded and close() was not called
     QString m_applicationUser;
     QByteArray m_applicationUserUtf8; // read by SQLite's kel_app_user()

@@ -121,3 +121,22 @@ int TKelSchema::upgrade(TKelConnection& connection)
     }
     return applied;
 }
+
+bool TKelSchema::grantTo(TKelConnection& connection, const QString& role)
+{
+    if (connection.dialect().backend() != TKelBackend::PostgreSQL || role.isEmpty())
+        return false;
+    // The role name comes from the configuration: it is used only once the
+    // server has confirmed that such a role exists, and always quoted.
+    if (scalar(connection, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"), {role.toLower()}) == 0)
+        return false;
+    const QString grantee = connection.dialect().quoteIdentifier(role);
+    for (const QString& schema : {connection.names().manager, connection.names().archive}) {
+        const QString quoted = connection.dialect().quoteIdentifier(schema);
+        connection.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(quoted, grantee));
+        connection.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(quoted, grantee));
+        connection.exec(QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(quoted, grantee));
+        connection.exec(QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO %2").arg(quoted, grantee));
+    }
+    return true;
+}

@@ -31,6 +31,10 @@ public:
     // Returns the number of steps applied.
     static int upgrade(TKelConnection& connection);
 
+    // Lets the program's connection account use both schemas (PostgreSQL).
+    // False when there is no such role, or the backend has no accounts.
+    static bool grantTo(TKelConnection& connection, const QString& role);
+
     // Runs a script's statements in order (rendered for the connection).
     static void runScript(TKelConnection& connection, const QString& script);
 
