@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QStringEncoder>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 // Little-endian base-128 lengths: one byte for values under 128 bytes.
@@ -32,15 +32,6 @@ const char* readLength(const char* in, std::uint32_t* length)
     return in;
 }
 
-template <typename T> void appendScalar(QByteArray& scratch, T value)
-{
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    char header[5];
-    scratch.append(header, writeLength(header, sizeof(T)) - header);
-    scratch.append(bytes, sizeof(T));
-}
-
 template <typename T> T readScalar(const char* data)
 {
     T value;
@@ -48,82 +39,121 @@ template <typename T> T readScalar(const char* data)
     return value;
 }
 
-void appendBytes(QByteArray& scratch, const char* data, qsizetype size)
+std::size_t lengthSize(std::size_t length)
 {
-    char header[5];
-    scratch.append(header, writeLength(header, std::uint32_t(size)) - header);
-    scratch.append(data, size);
+    std::size_t bytes = 1;
+    while (length >= 0x80) {
+        length >>= 7;
+        ++bytes;
+    }
+    return bytes;
 }
 
-void appendText(QByteArray& scratch, QStringView text)
-{
-    // Encode straight into the scratch buffer: no temporary per value.
-    static thread_local QStringEncoder encoder(QStringEncoder::Utf8);
-    const qsizetype worst = encoder.requiredSpace(text.size());
-    const qsizetype start = scratch.size();
-    scratch.resize(start + 5 + worst);
-    char* body = scratch.data() + start + 5;
-    const qsizetype used = encoder.appendToBuffer(body, text) - body;
-    char header[5];
-    const qsizetype headerSize = writeLength(header, std::uint32_t(used)) - header;
-    std::memmove(scratch.data() + start + headerSize, body, used);
-    std::memcpy(scratch.data() + start, header, headerSize);
-    scratch.resize(start + headerSize + used);
-}
-
-void appendValue(QByteArray& scratch, const QVariant& value, TKelFieldKind kind)
+// How many bytes a present value takes, and its payload's size.
+std::size_t payloadSize(const TKelCell& cell, TKelFieldKind kind)
 {
     switch (kind) {
-    case TKelFieldKind::Integer:
-        appendScalar<qint64>(scratch, value.toLongLong());
+    case TKelFieldKind::Boolean:
+        return 1;
+    case TKelFieldKind::Text:
+    case TKelFieldKind::Blob:
+        return cell.size;
+    default:
+        return 8;
+    }
+}
+
+char* writeCell(char* out, const TKelCell& cell, TKelFieldKind kind, std::size_t size)
+{
+    out = writeLength(out, std::uint32_t(size));
+    switch (kind) {
+    case TKelFieldKind::Boolean:
+        *out = cell.number ? 1 : 0;
         break;
     case TKelFieldKind::Float:
-        appendScalar<double>(scratch, value.toDouble());
+        std::memcpy(out, &cell.real, 8);
         break;
+    case TKelFieldKind::Text:
+    case TKelFieldKind::Blob:
+        if (size)
+            std::memcpy(out, cell.bytes, size);
+        break;
+    default:
+        std::memcpy(out, &cell.number, 8);
+        break;
+    }
+    return out + size;
+}
+
+// The cell of an edited value; `text` keeps the bytes the cell points at.
+TKelCell cellOf(const QVariant& value, TKelFieldKind kind, QByteArray& text)
+{
+    TKelCell cell;
+    if (value.isNull())
+        return cell;
+    cell.null = false;
+    switch (kind) {
+    case TKelFieldKind::Integer:
     case TKelFieldKind::Boolean:
-        appendScalar<char>(scratch, value.toBool() ? 1 : 0);
+        cell.number = value.toLongLong();
+        break;
+    case TKelFieldKind::Float:
+        cell.real = value.toDouble();
         break;
     case TKelFieldKind::Date:
-        appendScalar<qint64>(scratch, value.toDate().toJulianDay());
+        cell.number = value.toDate().toJulianDay();
         break;
     case TKelFieldKind::DateTime:
-        appendScalar<qint64>(scratch, value.toDateTime().toMSecsSinceEpoch());
+        cell.number = value.toDateTime().toMSecsSinceEpoch();
         break;
-    case TKelFieldKind::Blob: {
-        const QByteArray bytes = value.toByteArray();
-        appendBytes(scratch, bytes.constData(), bytes.size());
+    case TKelFieldKind::Blob:
+        text = value.toByteArray();
         break;
-    }
     case TKelFieldKind::Text:
-        if (value.typeId() == QMetaType::QString)
-            appendText(scratch, *static_cast<const QString*>(value.constData())); // no copy
-        else
-            appendText(scratch, value.toString());
+        text = value.toString().toUtf8();
         break;
     }
+    cell.bytes = text.constData();
+    cell.size = std::size_t(text.size());
+    return cell;
 }
 } // namespace
 
-TKelPackedRow TKelPackedRow::pack(const QVariant* values, const TKelFieldKind* kinds, int count)
+TKelPackedRow TKelPackedRow::pack(const TKelCell* cells, const TKelFieldKind* kinds, int count)
 {
-    static thread_local QByteArray scratch;
     // One byte tells the bitmap's size, so a row reads without its field list.
     const int bitmapSize = (count + 7) / 8;
     Q_ASSERT(bitmapSize < 256);
-    scratch.resize(1 + bitmapSize);
-    std::memset(scratch.data(), 0, 1 + bitmapSize);
-    scratch[0] = char(bitmapSize);
+    std::size_t total = 1 + bitmapSize;
     for (int i = 0; i < count; ++i) {
-        if (values[i].isNull()) {
-            scratch[1 + i / 8] = char(scratch[1 + i / 8] | (1 << (i % 8)));
-            continue;
+        if (!cells[i].null) {
+            const std::size_t size = payloadSize(cells[i], kinds[i]);
+            total += lengthSize(size) + size;
         }
-        appendValue(scratch, values[i], kinds[i]);
     }
     TKelPackedRow row;
-    row.m_data.reset(new char[scratch.size()]);
-    std::memcpy(row.m_data.get(), scratch.constData(), scratch.size());
+    row.m_data.reset(new char[total]);
+    char* out = row.m_data.get();
+    out[0] = char(bitmapSize);
+    std::memset(out + 1, 0, bitmapSize);
+    char* bitmap = out + 1;
+    out += 1 + bitmapSize;
+    for (int i = 0; i < count; ++i) {
+        if (cells[i].null)
+            bitmap[i / 8] = char(bitmap[i / 8] | (1 << (i % 8)));
+        else
+            out = writeCell(out, cells[i], kinds[i], payloadSize(cells[i], kinds[i]));
+    }
     return row;
+}
+
+TKelPackedRow TKelPackedRow::pack(const QVariant* values, const TKelFieldKind* kinds, int count)
+{
+    std::vector<TKelCell> cells(count);
+    std::vector<QByteArray> texts(count);
+    for (int i = 0; i < count; ++i)
+        cells[i] = cellOf(values[i], kinds[i], texts[i]);
+    return pack(cells.data(), kinds, count);
 }
 
 bool TKelPackedRow::isNull(int column) const

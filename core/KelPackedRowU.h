@@ -2,18 +2,18 @@
 // One row's values packed into a single allocation: a null bitmap, then each
 // present value as a length-prefixed run of bytes (text as UTF-8).  A packed
 // row costs little more than its values, which keeps large result sets small.
+#include "db/KelRowReaderU.h"
+
 #include <QVariant>
-#include <QVector>
 
-#include <cstdint>
 #include <memory>
-
-enum class TKelFieldKind : std::uint8_t { Text, Integer, Float, Boolean, Date, DateTime, Blob };
 
 class TKelPackedRow {
 public:
     TKelPackedRow() = default;
-    // Packs `values` (one per field, in field order) as `kinds` says.
+    // Packs one row of cells as the reader gives them (one per field, in field order).
+    static TKelPackedRow pack(const TKelCell* cells, const TKelFieldKind* kinds, int count);
+    // Packs values as an edit holds them.
     static TKelPackedRow pack(const QVariant* values, const TKelFieldKind* kinds, int count);
 
     bool isNull(int column) const;

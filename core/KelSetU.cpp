@@ -6,13 +6,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlField>
-#include <QSqlRecord>
-#include <QSqlResult>
 
 #include <algorithm>
 #include <numeric>
-#include <sqlite3.h>
 
 struct TKelSet::TRowChange {
     ChangeKind kind = ChangeKind::None;
@@ -35,66 +31,6 @@ QString listText(const QStringList& lines)
     for (const QString& line : lines)
         text += line + QLatin1Char('\n');
     return text;
-}
-
-TKelFieldKind kindOfType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return TKelFieldKind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return TKelFieldKind::Float;
-    case QMetaType::Bool:
-        return TKelFieldKind::Boolean;
-    case QMetaType::QDate:
-        return TKelFieldKind::Date;
-    case QMetaType::QDateTime:
-    case QMetaType::QTime:
-        return TKelFieldKind::DateTime;
-    case QMetaType::QByteArray:
-        return TKelFieldKind::Blob;
-    default:
-        return TKelFieldKind::Text;
-    }
-}
-
-// SQLite reports dates as text: the declared type of the column tells them.
-TKelFieldKind sqliteDeclaredKind(const QSqlQuery& query, int column, TKelFieldKind reported)
-{
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return reported;
-    auto* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
-    const char* declared = statement ? sqlite3_column_decltype(statement, column) : nullptr;
-    if (!declared)
-        return reported;
-    const QString type = QString::fromLatin1(declared);
-    if (TKelDialect::isDateType(type))
-        return TKelFieldKind::Date;
-    if (TKelDialect::isDateTimeType(type))
-        return TKelFieldKind::DateTime;
-    return reported;
-}
-
-QVariant fromDatabase(const QVariant& value, TKelFieldKind kind)
-{
-    if (value.isNull() || value.typeId() != QMetaType::QString)
-        return value;
-    if (kind == TKelFieldKind::Date)
-        return QDate::fromString(value.toString().left(10), Qt::ISODate);
-    if (kind == TKelFieldKind::DateTime) {
-        QString text = value.toString();
-        if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
-            text[10] = QLatin1Char('T');
-        return QDateTime::fromString(text, Qt::ISODate);
-    }
-    return value;
 }
 
 bool lessThan(const QVariant& a, const QVariant& b)
@@ -201,48 +137,21 @@ void TKelSet::Open()
 void TKelSet::fetch()
 {
     TKelConnection& db = connection();
-    const QString text = db.render(m_commandText);
-    QSqlQuery query = db.prepare(text);
-    for (auto it = Params.begin(); it != Params.end(); ++it) {
-        const QString placeholder = QLatin1Char(':') + it.key();
-        if (text.contains(placeholder, Qt::CaseInsensitive))
-            query.bindValue(placeholder, db.toDatabase(it.value()));
-    }
-    db.execPrepared(query);
-    readFields(query);
-    const int count = FieldCount();
-    std::vector<QVariant> values(count);
-    // SQLite hands dates over as text; only those columns need converting.
-    std::vector<int> textDates;
-    if (db.dialect().backend() == TKelBackend::SQLite) {
-        for (int i = 0; i < count; ++i)
-            if (m_kinds[i] == TKelFieldKind::Date || m_kinds[i] == TKelFieldKind::DateTime)
-                textDates.push_back(i);
-    }
-    while (query.next()) {
-        for (int i = 0; i < count; ++i)
-            values[i] = query.value(i);
-        for (const int i : textDates)
-            values[i] = fromDatabase(values[i], m_kinds[i]);
+    const auto describe = [this](const std::vector<TKelColumn>& columns) {
+        m_fields.clear();
+        m_kinds.clear();
+        for (const TKelColumn& column : columns) {
+            m_fields.push_back(column);
+            m_kinds.push_back(column.kind);
+        }
+    };
+    const auto keep = [this](const TKelCell* cells) {
         TRow row;
-        row.values = TKelPackedRow::pack(values.data(), m_kinds.data(), count);
+        row.values = TKelPackedRow::pack(cells, m_kinds.data(), int(m_kinds.size()));
         row.id = m_nextId++;
         m_rows.push_back(std::move(row));
-    }
-}
-
-void TKelSet::readFields(QSqlQuery& query)
-{
-    const QSqlRecord record = query.record();
-    m_fields.clear();
-    m_kinds.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        TKelField field;
-        field.name = record.fieldName(i);
-        field.kind = sqliteDeclaredKind(query, i, kindOfType(record.field(i).metaType().id()));
-        m_kinds.push_back(field.kind);
-        m_fields.push_back(field);
-    }
+    };
+    KelReadRows(db, db.render(m_commandText), Params, describe, keep);
 }
 
 void TKelSet::Close()

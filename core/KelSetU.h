@@ -13,10 +13,8 @@
 #include <memory>
 #include <vector>
 
-struct TKelField {
-    QString name;               // as the query returned it
-    TKelFieldKind kind = TKelFieldKind::Text;
-};
+// A column of the dataset: its name as the query returned it, and its kind.
+using TKelField = TKelColumn;
 
 enum class TKelSetState { Inactive, Browse, Edit, Insert };
 
@@ -154,7 +152,6 @@ private:
     int requireField(const QString& name) const;
     TKelConnection& connection() const;
     void fetch();
-    void readFields(class QSqlQuery& query);
     QVariantList rowValues(const TRow& row) const;
     QVariantList originalValues(const TRow& row) const;
     TKelPackedRow pack(const QVariantList& values) const;

@@ -222,11 +222,16 @@ QSqlQuery TKelConnection::run(const QString& key, const QVariantMap& values)
     return query;
 }
 
-QSqlQuery TKelConnection::newQuery()
+void TKelConnection::ensureOpen()
 {
     reviveIfLost();
     if (!isOpen())
         throw EKelDBError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"));
+}
+
+QSqlQuery TKelConnection::newQuery()
+{
+    ensureOpen();
     QSqlQuery query(database());
     query.setForwardOnly(true);
     return query;

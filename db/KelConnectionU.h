@@ -49,6 +49,10 @@ public:
     void commit();
     void rollback();
 
+    // Reconnects a server connection that was lost; throws when there is
+    // no connection at all.  For readers that use the driver's own handle.
+    void ensureOpen();
+
     // Tells the database who the application user is, so that triggers can
     // stamp rows with it: SQL reads it as kel_app_user() on both backends.
     void setApplicationUser(const QString& userName);

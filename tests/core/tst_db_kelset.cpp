@@ -258,6 +258,45 @@ private Q_SLOTS:
         }
     }
 
+    void everyKindRoundTrips()
+    {
+        const QByteArray bytes("\x00\x01\xff'\\x", 6);
+        const QDateTime stamp(QDate(2025, 7, 9), QTime(23, 59, 58));
+        auto set = openT();
+        set->Append();
+        set->SetValue(QStringLiteral("ID"), 20);
+        set->SetValue(QStringLiteral("PIC"), bytes);
+        set->SetValue(QStringLiteral("AMOUNT"), -0.125);
+        set->SetValue(QStringLiteral("STAMP"), stamp);
+        set->Post();
+        QVERIFY2(m_pendingError.isEmpty(), qPrintable(m_pendingError));
+        set->Params = {{QStringLiteral("ID"), 20}};
+        set->setCommandText(QStringLiteral("SELECT * FROM T WHERE ID = :id"));
+        set->Open();
+        QCOMPARE(set->RecordCount(), 1);
+        QCOMPARE(set->Value(QStringLiteral("PIC")).toByteArray(), bytes);
+        QCOMPARE(set->Value(QStringLiteral("AMOUNT")).toDouble(), -0.125);
+        QCOMPARE(set->Value(QStringLiteral("STAMP")).toDateTime(), stamp);
+        QVERIFY(set->Value(QStringLiteral("NAME")).isNull());
+        QVERIFY(set->Value(QStringLiteral("DAT")).isNull());
+    }
+
+    void namedParametersAreBoundNotSpliced()
+    {
+        TKelSet set;
+        set.setKelServerDB(m_connection.get());
+        set.setCommandText(QStringLiteral("SELECT ':kept' AS literal, NAME, :Name2 AS echoed FROM T WHERE NAME = :name2"));
+        set.Params = {{QStringLiteral("NAME2"), QStringLiteral("one")}};
+        set.Open();
+        QCOMPARE(set.RecordCount(), 1);
+        QCOMPARE(set.AsString(QStringLiteral("literal")), QStringLiteral(":kept"));
+        QCOMPARE(set.AsString(QStringLiteral("echoed")), QStringLiteral("one"));
+        set.Close();
+        set.Params = {{QStringLiteral("name2"), QStringLiteral("one' OR '1'='1")}};
+        set.Open();
+        QCOMPARE(set.RecordCount(), 0);
+    }
+
     void sortingReusesItsIndex()
     {
         auto set = openT();
