@@ -1,5 +1,7 @@
 #include "app/VyCommandsU.h"
 
+#include "archive/SampleArchiveU.h"
+#include "archive/TemplateInstallerU.h"
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
@@ -13,15 +15,21 @@ TKelSchemaNames schemaNames(const TKelApp& app)
     return names;
 }
 
-// Creates or upgrades the schema with the service's own (administrator's) account.
+// Administrator commands use the service's own account, not the program's.
+void openAsAdministrator(TKelApp& app, TKelConnection& connection, const QString& service)
+{
+    connection.setNames(schemaNames(app));
+    connection.open(TKelServiceSpec::parse(service), QString(), QString());
+}
+
+// Creates or upgrades the schema.
 int initDatabase(TKelApp& app, const QString& service, QTextStream& out)
 {
     TKelConnection connection(QStringLiteral("vydms_init"));
-    connection.setNames(schemaNames(app));
-    connection.open(TKelServiceSpec::parse(service), QString(), QString());
+    openAsAdministrator(app, connection, service);
     const int applied = TKelSchema::upgrade(connection);
     const int version = TKelSchema::databaseVersion(connection);
-    out << QStringLiteral("قاعدة البيانات جاهزة (الإصدار %1، طبقت %2 خطوة)").arg(version).arg(applied) << Qt::endl;
+    out << QStringLiteral("قاعدة البيانات جاهزة (الإصدار %1، عدد الخطوات المطبقة: %2)").arg(version).arg(applied) << Qt::endl;
     if (TKelSchema::grantTo(connection, app.AppData.DbUserName()))
         out << QStringLiteral("منحت الصلاحيات لحساب البرنامج %1").arg(app.AppData.DbUserName()) << Qt::endl;
     return 0;
@@ -44,9 +52,31 @@ int setPassword(TKelApp& app, const QString& user, const QString& service, QText
     return 0;
 }
 
+int fillSampleArchive(TKelApp& app, const QString& service, QTextStream& out)
+{
+    TKelConnection connection(QStringLiteral("vydms_sample"));
+    openAsAdministrator(app, connection, service);
+    TKelSchema::upgrade(connection);
+    KelFillSampleArchive(connection);
+    out << QStringLiteral("تمت تعبئة الأرشيف بالبيانات النموذجية") << Qt::endl;
+    return 0;
+}
+
+int installTemplate(TKelApp& app, const QString& file, const QString& service, const QString& project, QTextStream& out)
+{
+    TKelConnection connection(QStringLiteral("vydms_template"));
+    openAsAdministrator(app, connection, service);
+    TKelSchema::upgrade(connection);
+    KelInstallTemplate(connection, file, project);
+    out << QStringLiteral("تم تثبيت القالب %1").arg(file) << Qt::endl;
+    return 0;
+}
+
 void usage(QTextStream& err)
 {
-    err << "usage: vydms [--init-db SERVICE | --set-password USER [SERVICE]]" << Qt::endl;
+    err << "usage: vydms [--init-db SERVICE | --set-password USER [SERVICE] | --sample-data SERVICE |"
+           " --install-template FILE SERVICE [PROJECT]]"
+        << Qt::endl;
 }
 } // namespace
 
@@ -61,6 +91,10 @@ int VyRunCommand(TKelApp& app, const QStringList& arguments, QTextStream& input,
             return initDatabase(app, args.at(1), out);
         if (command == QLatin1String("--set-password") && (args.size() == 2 || args.size() == 3))
             return setPassword(app, args.at(1), args.value(2, QStringLiteral("local")), input, out, err);
+        if (command == QLatin1String("--sample-data") && args.size() == 2)
+            return fillSampleArchive(app, args.at(1), out);
+        if (command == QLatin1String("--install-template") && (args.size() == 3 || args.size() == 4))
+            return installTemplate(app, args.at(1), args.at(2), args.value(3), out);
     } catch (const EKelError& error) {
         err << error.message() << Qt::endl;
         return 1;

@@ -10,19 +10,23 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("KelSoft"));
-    QApplication::setApplicationName(QStringLiteral("vydms"));
+    // Administrator commands need no display.
+    const bool command = argc > 1 && qstrncmp(argv[1], "--", 2) == 0;
+    std::unique_ptr<QCoreApplication> application(command ? new QCoreApplication(argc, argv)
+                                                          : new QApplication(argc, argv));
+    QCoreApplication::setOrganizationName(QStringLiteral("KelSoft"));
+    QCoreApplication::setApplicationName(QStringLiteral("vydms"));
     // Numbers always use "." as the decimal separator.
     QLocale::setDefault(QLocale::c());
 
     TVyMyApp app;
     app.Init();
     QTextStream input(stdin), out(stdout), err(stderr);
-    const int status = VyRunCommand(app, QApplication::arguments(), input, out, err);
+    const int status = VyRunCommand(app, QCoreApplication::arguments(), input, out, err);
     if (status >= 0)
         return status;
 

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(TKelSchema::inspect(connection), TKelSchema::State::Current);
         const Outcome again = run({QStringLiteral("--init-db"), db.service()});
         QCOMPARE(again.status, 0);
-        QVERIFY(again.out.contains(QStringLiteral("طبقت 0 خطوة")));
+        QVERIFY(again.out.contains(QStringLiteral("عدد الخطوات المطبقة: 0")));
     }
 
     void initDbRefusesANewerDatabaseUntouched()
@@ -57,6 +57,22 @@ private Q_SLOTS:
         QCOMPARE(outcome.status, 1);
         QVERIFY(outcome.err.contains(QStringLiteral("أحدث")));
         QCOMPARE(TKelSchema::databaseVersion(connection), future);
+    }
+
+    void installTemplateCommand()
+    {
+        KEL_TEST_DATABASE(db);
+        const QString good = QStringLiteral(KEL_TEST_DATA "/templates/letter.json");
+        const Outcome installed = run({QStringLiteral("--install-template"), good, db.service()});
+        QVERIFY2(installed.status == 0, qPrintable(installed.err));
+        TKelConnection connection(QStringLiteral("check"));
+        db.open(connection);
+        QSqlQuery row = connection.exec(connection.render(QStringLiteral("SELECT TABLE_NAME FROM {archive}.T_METADATA")));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString().toUpper(), QStringLiteral("TPL_LETTER"));
+        const Outcome missing = run({QStringLiteral("--install-template"), good + QStringLiteral(".missing"), db.service()});
+        QCOMPARE(missing.status, 1);
+        QVERIFY(!missing.err.isEmpty());
     }
 
     void setPasswordStoresAHash_data()
