@@ -73,11 +73,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_db = std::make_unique<TKelTestDatabase>();
-        if (!m_db->unavailableReason().isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL(qPrintable(m_db->unavailableReason()));
-            QSKIP(qPrintable(m_db->unavailableReason()));
-        }
+        KEL_REQUIRE_DATABASE(*m_db);
         m_connection = new TKelConnection(QStringLiteral("sample"));
         m_db->open(*m_connection);
         KelFillSampleArchive(*m_connection);

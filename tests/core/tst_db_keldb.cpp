@@ -35,11 +35,7 @@ private Q_SLOTS:
     void init()
     {
         m_db = std::make_unique<TKelTestDatabase>();
-        if (!m_db->unavailableReason().isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL(qPrintable(m_db->unavailableReason()));
-            QSKIP(qPrintable(m_db->unavailableReason()));
-        }
+        KEL_REQUIRE_DATABASE(*m_db);
         {
             // A server database is prepared by its administrator first.
             TKelConnection admin(QStringLiteral("admin"));

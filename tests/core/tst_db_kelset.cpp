@@ -59,11 +59,7 @@ private Q_SLOTS:
     void init()
     {
         m_db = std::make_unique<TKelTestDatabase>();
-        if (!m_db->unavailableReason().isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL(qPrintable(m_db->unavailableReason()));
-            QSKIP(qPrintable(m_db->unavailableReason()));
-        }
+        KEL_REQUIRE_DATABASE(*m_db);
         m_connection = std::make_unique<TKelConnection>(QStringLiteral("kelset"));
         m_db->open(*m_connection, false);
         createTable();

@@ -35,11 +35,15 @@ private:
     QString m_reason;
 };
 
-// Creates `db` or skips (outside CI) / fails (in CI) when the backend under test is missing.
+// Skips (outside CI) or fails (in CI) the running test when `db` could not be made.
+#define KEL_REQUIRE_DATABASE(db)                                                            \
+    if (!(db).unavailableReason().isEmpty()) {                                              \
+        if (qEnvironmentVariableIsSet("CI"))                                                \
+            QFAIL(qPrintable((db).unavailableReason()));                                    \
+        QSKIP(qPrintable((db).unavailableReason()));                                        \
+    }
+
+// Creates `db` for the running test, or skips / fails as above.
 #define KEL_TEST_DATABASE(db)                                                               \
     TKelTestDatabase db;                                                                    \
-    if (!db.unavailableReason().isEmpty()) {                                                \
-        if (qEnvironmentVariableIsSet("CI"))                                                \
-            QFAIL(qPrintable(db.unavailableReason()));                                      \
-        QSKIP(qPrintable(db.unavailableReason()));                                          \
-    }
+    KEL_REQUIRE_DATABASE(db)
