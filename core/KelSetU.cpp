@@ -375,12 +375,16 @@ QVariant TKelSet::parseText(const QString& text, TKelFieldKind kind)
     case TKelFieldKind::Blob:
         return text.toUtf8();
     }
-    if (!ok) {
-        throw EKelError(kind == TKelFieldKind::Date || kind == TKelFieldKind::DateTime
-                            ? QStringLiteral("خطأ في تنسيق التاريخ المدخل")
-                            : QStringLiteral("القيمة المدخلة ليست رقماً صحيحاً: %1").arg(text));
-    }
+    if (!ok)
+        throw EKelError(invalidValueMessage(text, kind));
     return value;
+}
+
+QString TKelSet::invalidValueMessage(const QString& text, TKelFieldKind kind)
+{
+    return kind == TKelFieldKind::Date || kind == TKelFieldKind::DateTime
+        ? QStringLiteral("خطأ في تنسيق التاريخ المدخل")
+        : QStringLiteral("القيمة المدخلة ليست رقماً: %1").arg(text);
 }
 
 // --- editing ------------------------------------------------------------

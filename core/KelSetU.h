@@ -102,6 +102,7 @@ public:
     static QString displayText(const QVariant& value, TKelFieldKind kind);
     // Parses typed text into a value of the kind; throws EKelError for text that is not one.
     static QVariant parseText(const QString& text, TKelFieldKind kind);
+    static QString invalidValueMessage(const QString& text, TKelFieldKind kind);
 
     // --- editing --------------------------------------------------------
     void Insert();
