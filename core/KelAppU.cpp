@@ -1,15 +1,26 @@
 #include "core/KelAppU.h"
 
+#include "core/KelDialogsU.h"
+#include "core/KelFirstRunU.h"
+#include "core/VyLogU.h"
+#include "core/VyloginU.h"
 #include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
+#include "db/KelServiceU.h"
+
+#include <QApplication>
 
 namespace {
 TKelApp* g_app = nullptr;
-}
+const QString userNameKey = QStringLiteral("VYUSERNAME");
+const QString serviceKey = QStringLiteral("ORADB");
+} // namespace
 
-TKelApp::TKelApp(QObject* owner) : QObject(owner)
+TKelApp::TKelApp(QObject* owner) : QObject(owner), User(*this)
 {
     g_app = this;
     DB = std::make_unique<TKelDB>(AppData, User);
+    Log = std::make_unique<TKelLog>();
 }
 
 TKelApp::~TKelApp()
@@ -29,6 +40,107 @@ void TKelApp::Init()
     ConfigureSite();
     if (AppData.RegRoot().isEmpty())
         AppData.setRegRoot(QStringLiteral("\\KelSoft\\") + AppData.ProgID() + QStringLiteral("\\"));
+    Log->RegRoot = AppData.RegRoot();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        QApplication::setApplicationDisplayName(AppData.ProgName());
+    }
+    SetUpMainForm();
+    PrepareMainForm();
+}
+
+bool TKelApp::Login()
+{
+    try {
+        if (NeedsFirstRun(StartService()) && !RunFirstRun())
+            return false;
+    } catch (const EKelError& error) {
+        // The login dialog offers the other services.
+        DB->Disconnect();
+        Log->HandleError(error.message());
+    }
+    TVylogin dialog(*this);
+    return KelDialogs().exec(dialog) == QDialog::Accepted;
+}
+
+bool TKelApp::RunFirstRun()
+{
+    TKelFirstRun dialog(*this);
+    const bool done = KelDialogs().exec(dialog) == QDialog::Accepted;
+    DB->Disconnect();
+    return done;
+}
+
+void TKelApp::BuildMainWindow()
+{
+    DB->AfterLogin(UserName);
+    CreateMainFrame();
+    RegisterMenus();
+    AfterMenus();
+    ShowMainForm();
+}
+
+int TKelApp::Run()
+{
+    BuildMainWindow();
+    return QCoreApplication::exec();
+}
+
+void TKelApp::PrepareLoginDialog(QString& user, QStringList* services, QString& serviceText)
+{
+    if (services) {
+        DB->ListServices(*services);
+        serviceText = ReadSetting(serviceKey);
+    }
+    user = ReadSetting(userNameKey);
+    if (user.isEmpty())
+        user = AppData.ArDefUser();
+}
+
+bool TKelApp::ValidateLogin(const QString& user, const QString& password, const QString& service)
+{
+    DB->Connect(AppData.DbUserName(), AppData.DBPasswd(), service);
+    if (!User.CheckLogin(user, password))
+        return false;
+    WriteSetting(userNameKey, user);
+    WriteSetting(serviceKey, service);
+    return true;
+}
+
+QString TKelApp::StartService() const
+{
+    const QString last = ReadSetting(serviceKey);
+    return last.isEmpty() ? QString::fromLatin1(TKelServiceSpec::LocalService) : last;
+}
+
+bool TKelApp::NeedsFirstRun(const QString& service)
+{
+    if (TKelServiceSpec::parse(service).backend != TKelBackend::SQLite)
+        return false;
+    // Connecting creates the embedded database when it is missing.
+    DB->Connect(AppData.DbUserName(), AppData.DBPasswd(), service);
+    const bool due = DB->LoadUser(User.AdminName) && User.StoredPassword.isEmpty();
+    if (!due)
+        DB->Disconnect();
+    return due;
+}
+
+void TKelApp::CompleteFirstRun(const QString& password, bool sampleData)
+{
+    DB->SetPassword(User.AdminName, password);
+    if (sampleData)
+        FillSampleData();
+    DB->Disconnect();
+}
+
+void TKelApp::WriteSetting(const QString& name, const QString& value)
+{
+    Log->WriteSetting(name, value);
+}
+
+QString TKelApp::ReadSetting(const QString& name) const
+{
+    return Log->ReadSetting(name);
 }
 
 TKelApp* KelApp()

@@ -1,15 +1,18 @@
 #pragma once
 // The application object: owns the framework's services for the life of the
-// process.  One exists; KelApp() reaches it, KelCurrentUser() its user.
+// process and drives start-up: Init, Login, Run.  One exists; KelApp()
+// reaches it, KelCurrentUser() its user.
 #include "core/KelAppDataU.h"
 #include "core/KelMsgU.h"
 #include "core/KelUsersU.h"
+#include "core/VyDests.h"
 
 #include <QObject>
 
 #include <memory>
 
 class TKelDB;
+class TKelLog;
 
 class TKelApp : public QObject {
     Q_OBJECT
@@ -20,18 +23,58 @@ public:
     QString UserName;
     QString PendingError;
     TKelAppData AppData;
+    TKelDest Dest;
     TKelMSG Messages;
     TKelUser User;
     std::unique_ptr<TKelDB> DB;
+    std::unique_ptr<TKelLog> Log;
 
     QString VersionText() const;
 
-    // Prepares the configuration: the build's site, then the settings root.
+    // Prepares configuration and main window before the login.
     void Init();
+    // Shows the first-run dialog when it is due, then the login dialog; true
+    // when a user was accepted.  The caller ends the process on false.
+    virtual bool Login();
+    // Builds the main window for the logged-in user and runs the message
+    // loop; the loop's exit status.
+    int Run();
+    // Run without the message loop: the main window stands ready.
+    void BuildMainWindow();
+
+    // The login dialog's entries: the last user (or ArDefUser), the services
+    // and the last service.
+    void PrepareLoginDialog(QString& user, QStringList* services, QString& serviceText);
+    // Connects and checks the entries; remembers user and service on success.
+    // A connection failure throws.
+    bool ValidateLogin(const QString& user, const QString& password, const QString& service);
+
+    // The service the login starts on: the last one chosen, or the embedded database.
+    QString StartService() const;
+    // Whether `service` is an embedded database whose administrator has no
+    // password yet.  When it is, the connection stays open for CompleteFirstRun.
+    bool NeedsFirstRun(const QString& service);
+    // Stores the administrator's first password and, when asked, fills the
+    // sample archive; then closes the connection.
+    void CompleteFirstRun(const QString& password, bool sampleData);
+    // Whether the first-run dialog offers the sample archive.
+    virtual bool OffersSampleData() const { return false; }
+
+    void WriteSetting(const QString& name, const QString& value);
+    QString ReadSetting(const QString& name) const;
 
 protected:
     // A build selects its site and export options here.
     virtual void ConfigureSite() {}
+    virtual void AfterMenus() {}
+    virtual void CreateMainFrame() {}
+    virtual void PrepareMainForm() {}
+    virtual void RegisterMenus() {}
+    // The framework creates its main form here (the core has none).
+    virtual void SetUpMainForm() {}
+    virtual void ShowMainForm() {}
+    virtual bool RunFirstRun();
+    virtual void FillSampleData() {}
 };
 
 TKelApp* KelApp();

@@ -1,0 +1,55 @@
+#pragma once
+// Every modal question, message, file, font and colour dialog of the program
+// goes through one dialog service.  The default shows Qt's dialogs; tests
+// install a scripted stand-in so that nothing ever waits for a person.
+#include <QColor>
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+class TKelDialogs {
+public:
+    enum class Kind { Information, Warning, Critical, Question };
+
+    virtual ~TKelDialogs() = default;
+
+    // Runs one of the program's own dialogs modally; its result code.
+    virtual int exec(QDialog& dialog) = 0;
+    virtual QMessageBox::StandardButton message(QWidget* parent, Kind kind, const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    // Empty when the person cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
+    virtual std::optional<QFont> font(QWidget* parent, const QFont& initial, const QString& caption) = 0;
+    virtual std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& caption) = 0;
+};
+
+// Qt's own dialogs.
+class TKelQtDialogs : public TKelDialogs {
+public:
+    int exec(QDialog& dialog) override;
+    QMessageBox::StandardButton message(QWidget* parent, Kind kind, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
+    QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    std::optional<QFont> font(QWidget* parent, const QFont& initial, const QString& caption) override;
+    std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& caption) override;
+};
+
+// The service in use: the one installed last, or Qt's dialogs.
+TKelDialogs& KelDialogs();
+// Installs `dialogs` (not owned); nullptr goes back to Qt's dialogs.
+// Returns the service that was installed before.
+TKelDialogs* KelSetDialogs(TKelDialogs* dialogs);
