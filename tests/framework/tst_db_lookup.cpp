@@ -1,0 +1,147 @@
+// Lookups against a small code table: typed texts, one and several hits, the
+// choice dialog answered by script, and the edit box's keys.
+#include "KelTestDbU.h"
+
+#include "framework/KelLookUpU.h"
+
+#include <QSignalSpy>
+
+class TestLookup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TKelTestDatabase> m_db;
+    std::unique_ptr<TKelConnection> m_connection;
+    int m_offers = 0;
+
+    // A lookup whose choice dialog is scripted: it picks row `pick` (1-based) or cancels (0).
+    std::unique_ptr<TKelLookUp> lookup(int pick = 0)
+    {
+        auto result = std::make_unique<TKelLookUp>(QStringLiteral("CODES"));
+        result->IndexQuery().setKelServerDB(m_connection.get());
+        result->Choose = [this, pick](TKelSet& hits) {
+            ++m_offers;
+            if (pick == 0)
+                return false;
+            hits.SetRecNo(pick);
+            return true;
+        };
+        return result;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TKelTestDatabase>();
+        KEL_REQUIRE_DATABASE(*m_db);
+        m_connection = std::make_unique<TKelConnection>(QStringLiteral("lookup"));
+        m_db->open(*m_connection, false);
+        TKelConnection::setProcessDefault(m_connection.get());
+        m_connection->exec(QStringLiteral("CREATE TABLE CODES (ID INTEGER, NAME VARCHAR(100), NOTE VARCHAR(100))"));
+        const QString insert = QStringLiteral("INSERT INTO CODES VALUES (?, ?, ?)");
+        m_connection->exec(insert, {12, QStringLiteral("Twelve"), QStringLiteral("n12")});
+        m_connection->exec(insert, {123, QStringLiteral("One two three"), QStringLiteral("n123")});
+        m_connection->exec(insert, {5, QStringLiteral("ab xx cd"), QStringLiteral("n5")});
+        m_connection->exec(insert, {6, QStringLiteral("AB_CD"), QStringLiteral("n6")});
+        m_connection->exec(insert, {7, QStringLiteral("O'Brien مشروع"), QStringLiteral("n7")});
+        m_offers = 0;
+    }
+
+    void cleanup()
+    {
+        TKelConnection::setProcessDefault(nullptr);
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    void typedTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("hits");
+        QTest::newRow("number then dash is exact") << "12-" << 1;
+        QTest::newRow("number alone is a part") << "12" << 2;
+        QTest::newRow("blank matches any run, any case") << "ab cd" << 2;
+        QTest::newRow("dash alone lists all") << "-" << 5;
+        QTest::newRow("quote and arabic") << "o'brien مش" << 1;
+        QTest::newRow("nothing") << "zzz" << 0;
+    }
+    void typedTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, hits);
+        auto search = lookup();
+        search->FindByText(text);
+        QCOMPARE(search->IndexQuery().RecordCount(), hits);
+    }
+
+    void oneHitIsTakenAtOnce()
+    {
+        auto search = lookup();
+        search->LFields = QStringList{QStringLiteral("NOTE")};
+        QVERIFY(search->LookupText(QStringLiteral("12-")));
+        QCOMPARE(m_offers, 0);
+        QCOMPARE(search->IDValue, QStringLiteral("12"));
+        QCOMPARE(search->NameValue, QStringLiteral("Twelve"));
+        QCOMPARE(search->NoValue, QStringLiteral("12"));
+        QCOMPARE(search->LValues, QStringList{QStringLiteral("n12")});
+        QCOMPARE(search->IndexQuery().AsString(QStringLiteral("KelFullName")), QStringLiteral("12 - Twelve"));
+        // An empty text keeps the earlier choice; a text without hits clears it.
+        QVERIFY(search->LookupText(QString()));
+        QCOMPARE(search->IDValue, QStringLiteral("12"));
+        QVERIFY(!search->LookupText(QStringLiteral("zzz")));
+        QVERIFY(search->IDValue.isEmpty());
+        QVERIFY(search->LValues.isEmpty());
+    }
+
+    void severalHitsAreOffered()
+    {
+        auto accepting = lookup(2);
+        QVERIFY(accepting->LookupText(QStringLiteral("ab cd")));
+        QCOMPARE(m_offers, 1);
+        QCOMPARE(accepting->IDValue, accepting->IndexQuery().RowValue(1, 1).toString());
+        auto cancelling = lookup(0);
+        QVERIFY(!cancelling->LookupText(QStringLiteral("-")));
+        QCOMPARE(m_offers, 2);
+        QVERIFY(cancelling->IDValue.isEmpty());
+    }
+
+    void conditionAndChangeCheck()
+    {
+        auto search = lookup(1);
+        search->Condition = QStringLiteral("ID > 10");
+        search->FindByText(QStringLiteral("-"));
+        QCOMPARE(search->IndexQuery().RecordCount(), 2);
+        QVERIFY(search->LookupID(QStringLiteral("123")));
+        QCOMPARE(search->NameValue, QStringLiteral("One two three"));
+        QVERIFY(!search->LookupChanged(QStringLiteral("123-"), QStringLiteral("123")));
+        QVERIFY(search->LookupChanged(QStringLiteral("12-"), QStringLiteral("123")));
+    }
+
+    void editBoxKeys()
+    {
+        TKelLookEdit edit;
+        edit.KelLookUp().TableName = QStringLiteral("CODES");
+        edit.KelLookUp().IndexQuery().setKelServerDB(m_connection.get());
+        edit.KelLookUp().Choose = [](TKelSet&) { return false; };
+        QSignalSpy found(&edit, &TKelLookEdit::OnFind);
+        QSignalSpy notFound(&edit, &TKelLookEdit::OnNotFind);
+        edit.setText(QStringLiteral("12-"));
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(found.at(0).at(1).toString(), QStringLiteral("12"));
+        QCOMPARE(edit.text(), QStringLiteral("12 - Twelve"));
+        QVERIFY(edit.Settled());
+        QTest::keyClicks(&edit, QStringLiteral("x"));
+        QVERIFY(!edit.Settled());
+        QTest::keyClick(&edit, Qt::Key_Escape);
+        QCOMPARE(edit.text(), QStringLiteral("12 - Twelve"));
+        QVERIFY(edit.Settled());
+        edit.setText(QStringLiteral("zzz"));
+        QTest::keyClick(&edit, Qt::Key_Enter);
+        QCOMPARE(notFound.count(), 1);
+        QVERIFY(edit.KelLookUp().IDValue.isEmpty());
+        QCOMPARE(edit.toolTip(), TKelLookEdit::SearchHint);
+    }
+};
+
+QTEST_MAIN(TestLookup)
+#include "tst_db_lookup.moc"
