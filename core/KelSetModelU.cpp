@@ -6,6 +6,7 @@ TKelSetModel::TKelSetModel(TKelSet* dataset, QObject* parent) : QAbstractTableMo
 {
     connect(dataset, &TKelSet::dataReset, this, [this] {
         beginResetModel();
+        mapColumns();
         endResetModel();
     });
     // The dataset has already changed when it tells; views read it only
@@ -21,6 +22,44 @@ TKelSetModel::TKelSetModel(TKelSet* dataset, QObject* parent) : QAbstractTableMo
     connect(dataset, &TKelSet::rowChanged, this, [this](int row) {
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
+    mapColumns();
+}
+
+void TKelSetModel::setColumns(const QList<TKelModelColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    mapColumns();
+    endResetModel();
+}
+
+void TKelSetModel::mapColumns()
+{
+    m_fields.clear();
+    if (!m_dataset)
+        return;
+    if (m_columns.isEmpty()) {
+        for (int field = 0; field < m_dataset->FieldCount(); ++field)
+            m_fields.push_back(field);
+        return;
+    }
+    for (const TKelModelColumn& column : std::as_const(m_columns))
+        m_fields.push_back(m_dataset->FieldIndex(column.FieldName));
+}
+
+int TKelSetModel::fieldOf(int column) const
+{
+    return column >= 0 && column < int(m_fields.size()) ? m_fields[column] : -1;
+}
+
+int TKelSetModel::columnOf(const QString& fieldName) const
+{
+    for (int column = 0; column < columnCount(); ++column) {
+        const int field = fieldOf(column);
+        if (field >= 0 && m_dataset->Field(field).name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return -1;
 }
 
 int TKelSetModel::rowCount(const QModelIndex& parent) const
@@ -30,18 +69,19 @@ int TKelSetModel::rowCount(const QModelIndex& parent) const
 
 int TKelSetModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_dataset ? 0 : m_dataset->FieldCount();
+    return parent.isValid() || !m_dataset ? 0 : int(m_fields.size());
 }
 
 QVariant TKelSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !m_dataset || index.row() >= m_dataset->RecordCount())
+    const int field = fieldOf(index.column());
+    if (!index.isValid() || !m_dataset || index.row() >= m_dataset->RecordCount() || field < 0)
         return QVariant();
-    const TKelFieldKind kind = m_dataset->Field(index.column()).kind;
+    const TKelFieldKind kind = m_dataset->Field(field).kind;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return TKelSet::displayText(m_dataset->RowValue(index.row(), index.column()), kind);
+        return TKelSet::displayText(m_dataset->RowValue(index.row(), field), kind);
     case Qt::TextAlignmentRole:
         return kind == TKelFieldKind::Integer || kind == TKelFieldKind::Float
             ? QVariant(Qt::AlignTrailing | Qt::AlignVCenter)
@@ -53,16 +93,19 @@ QVariant TKelSetModel::data(const QModelIndex& index, int role) const
 
 bool TKelSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !m_dataset)
+    const int field = fieldOf(index.column());
+    if (!index.isValid() || role != Qt::EditRole || !m_dataset || field < 0)
         return false;
     m_dataset->SetRecNo(index.row() + 1);
-    m_dataset->SetAsString(index.column(), value.toString());
+    m_dataset->SetAsString(field, value.toString());
     return true;
 }
 
 Qt::ItemFlags TKelSetModel::flags(const QModelIndex& index) const
 {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    const bool readOnly = fieldOf(index.column()) < 0
+        || (index.column() < m_columns.size() && m_columns.at(index.column()).ReadOnly);
+    return readOnly ? QAbstractTableModel::flags(index) : QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
 QVariant TKelSetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -71,7 +114,10 @@ QVariant TKelSetModel::headerData(int section, Qt::Orientation orientation, int 
         return QVariant();
     if (orientation == Qt::Vertical)
         return section + 1;
-    return section < m_dataset->FieldCount() ? QVariant(m_dataset->Field(section).name) : QVariant();
+    if (section < m_columns.size())
+        return m_columns.at(section).Title;
+    const int field = fieldOf(section);
+    return field >= 0 ? QVariant(m_dataset->Field(field).name) : QVariant();
 }
 
 void TKelSetModel::followCursor(QItemSelectionModel* selection)

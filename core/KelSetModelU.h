@@ -8,12 +8,29 @@
 
 class QItemSelectionModel;
 
+// A column a view shows: the field it is bound to and its title ("group|title"
+// for a title under a group).
+struct TKelModelColumn {
+    QString FieldName;
+    QString Title;
+    int Width = 0;
+    bool ReadOnly = false;
+};
+
 class TKelSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TKelSetModel(TKelSet* dataset, QObject* parent = nullptr);
 
     TKelSet* dataset() const { return m_dataset; }
+
+    // The columns shown, in order; with none, every field under its own name.
+    void setColumns(const QList<TKelModelColumn>& columns);
+    const QList<TKelModelColumn>& columns() const { return m_columns; }
+    // The dataset field a column shows; -1 when the dataset has no such field.
+    int fieldOf(int column) const;
+    // The column bound to a field (letter case ignored); -1 when none is.
+    int columnOf(const QString& fieldName) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -26,6 +43,10 @@ public:
     void followCursor(QItemSelectionModel* selection);
 
 private:
+    void mapColumns();
+
     QPointer<TKelSet> m_dataset;
+    QList<TKelModelColumn> m_columns;
+    std::vector<int> m_fields; // field of each shown column
     bool m_moving = false;
 };

@@ -142,10 +142,8 @@ TKelLookUpRes::TKelLookUpRes(TKelSet& hits, QWidget* parent) : QDialog(parent)
     auto* grid = new QTableView(this);
     auto* model = new TKelSetModel(&hits, grid);
     grid->setModel(model);
+    model->setColumns({{QStringLiteral("KelFullName"), QStringLiteral("نتيجة الفلترة"), 333, true}});
     model->followCursor(grid->selectionModel());
-    for (int column = 0; column < model->columnCount(); ++column)
-        grid->setColumnHidden(column, column != 0);
-    model->setHeaderData(0, Qt::Horizontal, QStringLiteral("نتيجة الفلترة"));
     grid->setColumnWidth(0, 333);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -339,6 +339,27 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("one"));
     }
 
+    void modelShowsChosenColumns()
+    {
+        auto set = openT();
+        TKelSetModel model(set.get());
+        model.setColumns({{QStringLiteral("name"), QStringLiteral("البيانات|الاسم")},
+                          {QStringLiteral("MISSING"), QStringLiteral("غير موجود")},
+                          {QStringLiteral("ID"), QStringLiteral("الرمز"), 40, true}});
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("البيانات|الاسم"));
+        QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("two"));
+        QVERIFY(!model.data(model.index(1, 1)).isValid());
+        QVERIFY(!(model.flags(model.index(1, 1)) & Qt::ItemIsEditable));
+        QVERIFY(!(model.flags(model.index(1, 2)) & Qt::ItemIsEditable));
+        QVERIFY(model.flags(model.index(1, 0)) & Qt::ItemIsEditable);
+        QCOMPARE(model.columnOf(QStringLiteral("id")), 2);
+        set->Close();
+        set->Open(); // reopening keeps the chosen columns
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("1"));
+    }
+
     void modelFollowsCursorBothWays()
     {
         auto set = openT();
