@@ -38,6 +38,14 @@ void TTiffGraphic::AppendToStream(QIODevice& stream)
     AppendTiffPage(stream, EncodeToBytes());
 }
 
+void ApplyArchiveSaveOptions(TDibGraphic& writer)
+{
+    if (auto* tiff = dynamic_cast<TTiffGraphic*>(&writer))
+        tiff->Compression = TTiffGraphic::CompressionFor(tiff->BitsPerPixel());
+    else if (auto* png = dynamic_cast<TPngGraphic*>(&writer))
+        png->Interlaced = true;
+}
+
 // ---- JPEG and GIF keep only some pixel formats
 
 TBitmapPtr TJpegGraphic::BitmapForSaving() const

@@ -78,6 +78,9 @@ protected:
     FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_ICO; }
 };
 
+// The archive's writer settings, for OnBeforeSave: TIFF compression by pixel format, PNG interlaced.
+void ApplyArchiveSaveOptions(TDibGraphic& writer);
+
 // Which graphic class stands for which file extension.
 class TGraphicFormats {
 public:

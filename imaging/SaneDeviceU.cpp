@@ -2,7 +2,22 @@
 
 #include "imaging/ImagingErrorU.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+namespace {
+
+// Backends built on SANE's thread helpers stop their reader thread with an asynchronous
+// cancel when the last read of a page returns.  Cancelled while leaving, inside the C
+// library's allocator, the thread leaves the allocator locked and a later reader thread
+// of the process hangs.  With all bytes read, a short pause lets it leave on its own first.
+void LetReaderFinish()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+} // namespace
 
 QString SaneStatusText(SANE_Status status)
 {
@@ -135,8 +150,11 @@ SANE_Status TSaneDevice::ReadFrame(TSaneFrame& frame)
         return status;
     if (frame.Parameters.lines > 0)
         frame.Data.reserve(qsizetype(frame.Parameters.lines) * frame.Parameters.bytes_per_line);
+    const qsizetype expected = frame.Parameters.lines > 0 ? qsizetype(frame.Parameters.lines) * frame.Parameters.bytes_per_line : -1;
     SANE_Byte buffer[64 * 1024];
     for (;;) {
+        if (expected > 0 && frame.Data.size() >= expected)
+            LetReaderFinish();
         SANE_Int length = 0;
         status = sane_read(Handle, buffer, sizeof buffer, &length);
         if (status != SANE_STATUS_GOOD)

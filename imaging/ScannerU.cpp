@@ -9,6 +9,8 @@
 #include <QSemaphore>
 #include <QWidget>
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -43,8 +45,9 @@ private:
     QPointer<QWidget> Window;
 };
 
-// One acquisition: a reader thread scans pages and posts each to the user-interface
-// thread, which hands them to the caller in the order they were posted.
+// One acquisition: a reader thread scans pages into a queue, and the user-interface
+// thread hands them to the caller one at a time in the order they were scanned.  The
+// caller may let events run inside its callback; a page arriving meanwhile waits its turn.
 class TAcquisition {
 public:
     TAcquisition(TSaneDevice& device, int pixelType, bool feeder, double xDpi, double yDpi)
@@ -54,30 +57,67 @@ public:
 
     void Run(TScanInfo& info, const TScannedPageEvent& onPage, QObject* context)
     {
-        QObject relay;  // lives on this thread: what the reader posts runs here
+        Deliver = [&](const TDibGraphic& page) { onPage(context, page, XDpi, info, YDpi); };
+        QObject relay;  // lives on this thread: what the reader posts to it runs here
         std::thread reader([&] { ReadPages(relay); });
-        Deliver = [&](const TDibGraphic& page) {
-            if (!Stopped)
-                CallSafely([&] { onPage(context, page, XDpi, info, YDpi); });
-            Ahead.release();
-        };
         Loop.exec();
         reader.join();
-        if (Error)
-            std::rethrow_exception(Error);
+        if (CallerError)
+            std::rethrow_exception(CallerError);
+        if (ReaderError)
+            std::rethrow_exception(ReaderError);
     }
 
 private:
-    void CallSafely(const std::function<void()>& call)
+    std::shared_ptr<TDibGraphic> NextPage(bool& finished)
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        finished = ReaderFinished && Ready.empty();
+        if (Ready.empty())
+            return nullptr;
+        auto page = Ready.front();
+        Ready.pop_front();
+        return page;
+    }
+
+    void Pump()
+    {
+        if (Pumping)
+            return;  // the call further up the stack takes the page in turn
+        Pumping = true;
+        bool finished = false;
+        while (auto page = NextPage(finished)) {
+            if (!Stopped)
+                CallCaller(*page);
+            Ahead.release();
+        }
+        Pumping = false;
+        if (finished)
+            Loop.quit();
+    }
+
+    void CallCaller(const TDibGraphic& page)
     {
         try {
-            call();
+            Deliver(page);
         } catch (...) {
-            Error = std::current_exception();
-            Stopped = true;
-            Ahead.release(PagesAhead);  // the reader must not wait for pages nobody takes
-            Device.Cancel();
+            CallerError = std::current_exception();
+            Stopped = true;  // the reader stops before its next page
         }
+    }
+
+    void Post(QObject& relay, std::shared_ptr<TDibGraphic> page, std::exception_ptr failure)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(Lock);
+            if (page)
+                Ready.push_back(std::move(page));
+            else
+                ReaderFinished = true;
+            if (failure)
+                ReaderError = failure;
+        }
+        QMetaObject::invokeMethod(&relay, [this] { Pump(); }, Qt::QueuedConnection);
     }
 
     void ReadPages(QObject& relay)
@@ -88,33 +128,25 @@ private:
                 const SANE_Status started = Device.Start();
                 if (started == SANE_STATUS_NO_DOCS && scanned > 0)
                     break;  // the feeder is empty
-                if (started == SANE_STATUS_CANCELLED && Stopped)
-                    break;
                 if (started != SANE_STATUS_GOOD)
                     throw EImagingError(QStringLiteral("Unable to enable SANE source. %1").arg(SaneStatusText(started)));
                 TSaneFrame frame;
                 const SANE_Status read = Device.ReadFrame(frame);
-                if (read == SANE_STATUS_CANCELLED && Stopped)
-                    break;
                 if (read != SANE_STATUS_GOOD)
                     throw EImagingError(SaneStatusText(read));
                 auto page = std::make_shared<TDibGraphic>(PageFromSaneFrame(frame));
                 ConformToPixelType(*page, PixelType);
                 page->SetResolution(XDpi, YDpi);
                 Ahead.acquire();
-                QMetaObject::invokeMethod(&relay, [this, page] { Deliver(*page); }, Qt::QueuedConnection);
+                Post(relay, std::move(page), nullptr);
                 if (!Feeder)
                     break;
             }
         } catch (...) {
             failure = std::current_exception();
         }
-        Device.Cancel();
-        QMetaObject::invokeMethod(&relay, [this, failure] {
-            if (failure && !Error)
-                Error = failure;
-            Loop.quit();
-        }, Qt::QueuedConnection);
+        Device.Cancel();  // ends the device's batch, from the thread that read it
+        Post(relay, nullptr, failure);
     }
 
     TSaneDevice& Device;
@@ -125,8 +157,14 @@ private:
     QEventLoop Loop;
     QSemaphore Ahead{PagesAhead};
     std::atomic<bool> Stopped{false};
-    std::exception_ptr Error;  // touched on the user-interface thread only
     std::function<void(const TDibGraphic&)> Deliver;
+    bool Pumping = false;
+    std::exception_ptr CallerError;  // user-interface thread only
+
+    std::mutex Lock;  // guards what follows
+    std::deque<std::shared_ptr<TDibGraphic>> Ready;
+    bool ReaderFinished = false;
+    std::exception_ptr ReaderError;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QtEndian>
 
 // Pictures with structure enough that a wrong row order, bit order or palette shows.
 inline QImage PatternImage(int width, int height, QImage::Format format, int seed = 0)
@@ -30,4 +31,18 @@ inline TDibGraphic PatternGraphic(int width, int height, QImage::Format format, 
 inline QImage Comparable(const TDibGraphic& graphic)
 {
     return graphic.ToImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Compression tag (259) of every directory of a little-endian TIFF.
+inline QList<int> TiffCompressions(const QByteArray& tiff)
+{
+    auto at16 = [&](qint64 o) { return qFromLittleEndian<quint16>(tiff.constData() + o); };
+    auto at32 = [&](qint64 o) { return qFromLittleEndian<quint32>(tiff.constData() + o); };
+    QList<int> result;
+    for (quint32 dir = at32(4); dir != 0; dir = at32(dir + 2 + at16(dir) * 12)) {
+        for (int i = 0; i < at16(dir); ++i)
+            if (at16(dir + 2 + i * 12) == 259)
+                result << at16(dir + 2 + i * 12 + 8);
+    }
+    return result;
 }

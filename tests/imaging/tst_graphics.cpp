@@ -6,26 +6,11 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-// Compression tag (259) of every directory of a little-endian TIFF.
-QList<int> TiffCompressions(const QByteArray& tiff)
-{
-    auto at16 = [&](qint64 o) { return qFromLittleEndian<quint16>(tiff.constData() + o); };
-    auto at32 = [&](qint64 o) { return qFromLittleEndian<quint32>(tiff.constData() + o); };
-    QList<int> result;
-    for (quint32 dir = at32(4); dir != 0; dir = at32(dir + 2 + at16(dir) * 12)) {
-        for (int i = 0; i < at16(dir); ++i)
-            if (at16(dir + 2 + i * 12) == 259)
-                result << at16(dir + 2 + i * 12 + 8);
-    }
-    return result;
-}
 
 TDibGraphic WithResolution(TDibGraphic graphic, double dpi)
 {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class TImageScrollBox;
+
+// A small picture of the whole image with the part the viewer shows framed;
+// pressing or dragging in it moves the viewer there.
+class TOverviewPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TOverviewPanel(QWidget* parent = nullptr);
+
+    TImageScrollBox* Source() const { return Viewer; }
+    void SetSource(TImageScrollBox* viewer);
+
+    QRectF PictureRect() const;  // where the whole image is drawn in the panel
+    QRectF FrameRect() const;    // the viewer's visible part, in the panel
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void MoveViewerTo(QPointF panelPoint);
+
+    QPointer<TImageScrollBox> Viewer;
+    QMetaObject::Connection Following;
+};
+
+// The overview as a small tool window that stays on top and cannot be closed by the user.
+class TOverviewForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TOverviewForm(QWidget* parent = nullptr);
+    TOverviewPanel* Panel() const { return OverviewPanel; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TOverviewPanel* OverviewPanel;
+};
