@@ -1,8 +1,11 @@
 #include "app/VyAppMainU.h"
 
+#include "archive/SampleArchiveU.h"
+#include "core/kelDbU.h"
+
 #include <QSettings>
 
-TVyMyApp::TVyMyApp(QObject* owner) : TKelApp(owner)
+TVyMyApp::TVyMyApp(QObject* owner) : TKelFormApp(owner)
 {
     // The connection account comes from the installation's settings: the
     // program carries no database password of its own (PostgreSQL may also
@@ -22,6 +25,19 @@ TVyMyApp::TVyMyApp(QObject* owner) : TKelApp(owner)
 
 void TVyMyApp::ConfigureSite()
 {
+    // An organisation brands its installation in the settings file (group
+    // "Site": Name, Title1, Title2, Title3); otherwise the build's own site.
+    QSettings settings(QStringLiteral("KelSoft"), QStringLiteral("vydms"));
+    settings.beginGroup(QStringLiteral("Site"));
+    Dest.OwnName = settings.value(QStringLiteral("Name")).toString();
+    for (const char* key : {"Title1", "Title2", "Title3"})
+        Dest.OwnTitles << settings.value(QLatin1String(key)).toString();
+    Dest.setDestId(Dest.OwnName.isEmpty() ? TKelSite::NationalArchive : TKelSite::OwnSite);
     AppData.setExpOpts(QStringLiteral(" owner=VYACC "));
     AppData.setExpPrefix(QStringLiteral("VyAcc_"));
+}
+
+void TVyMyApp::FillSampleData()
+{
+    KelFillSampleArchive(DB->Connection);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The archive's application object: its configuration block and its site.
-#include "core/KelAppU.h"
+#include "framework/KelFormAppU.h"
 
-class TVyMyApp : public TKelApp {
+class TVyMyApp : public TKelFormApp {
     Q_OBJECT
 public:
     explicit TVyMyApp(QObject* owner = nullptr);
 
+    bool OffersSampleData() const override { return true; }
+
 protected:
     void ConfigureSite() override;
+    void FillSampleData() override;
 };

@@ -20,8 +20,6 @@ public:
     // The top and bottom bands' colour.
     static QColor BandColor();
 
-    Ui::TVylogin& ui() { return *m_ui; }
-
 private:
     void confirm();
 

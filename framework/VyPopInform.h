@@ -1,0 +1,61 @@
+#pragma once
+// The sliding notice: rises from the bottom of the screen, rests for a
+// while, then slides away (or fades).  A new notice restarts the slide.
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+
+// Where the notice is and where it goes; the window follows it step by step.
+class TKelNoticeMotion {
+public:
+    enum class Phase { Hidden, Rising, Resting, Leaving };
+
+    // Starts a new slide below the bottom of `screen`; the notice comes to
+    // rest above a task bar at the bottom edge (available < screen there).
+    void Start(const QRect& screen, const QRect& available, const QSize& size);
+    // One step: one pixel of movement while rising or leaving.
+    void Step();
+    void Leave() { m_phase = Phase::Leaving; }
+    void Hide() { m_phase = Phase::Hidden; }
+
+    Phase phase() const { return m_phase; }
+    QPoint Position() const { return {m_left, m_top}; }
+    int RestingTop() const { return m_restTop; }
+
+private:
+    Phase m_phase = Phase::Hidden;
+    int m_left = 0;
+    int m_top = 0;
+    int m_restTop = 0;
+    int m_belowScreen = 0;
+};
+
+class TFVyPopInform : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFVyPopInform(QWidget* parent = nullptr);
+
+    // closeMode 0 fades out after `waitMs`, 1 slides down.
+    void ShowNotice(const QString& caption, const QString& text, int closeMode, int waitMs, int icon);
+
+    QLabel* Label_Win_Caption = nullptr;
+    QLabel* Label_Win_Message = nullptr;
+    QLabel* ImageICON = nullptr;
+    QLabel* LabelClose = nullptr;
+    QTimer Timer1;
+    TKelNoticeMotion Motion;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void step();
+    void waited();
+
+    QTimer m_steps;
+    int m_closeMode = 1;
+};
