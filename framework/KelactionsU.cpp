@@ -8,7 +8,7 @@
 #include "db/KelErrorsU.h"
 #include "framework/DoxDBGrid.h"
 #include "framework/KelBtnU.h"
-#include "framework/VyFltrBuilderU.h"
+#include "framework/VyFltrActnU.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -77,6 +77,7 @@ void TKelAction::applyKindDefaults()
 
 TKelActionList::TKelActionList(QWidget* parentDraw) : QObject(parentDraw), m_parentDraw(parentDraw)
 {
+    CreateFilterPanel = KelMakeFilterPanel;
     m_popup = new QMenu(parentDraw);
     m_popup->setLayoutDirection(Qt::RightToLeft);
     if (parentDraw)
