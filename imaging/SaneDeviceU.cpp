@@ -2,22 +2,34 @@
 
 #include "imaging/ImagingErrorU.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 namespace {
 
-// Backends built on SANE's thread helpers stop their reader thread with an asynchronous
-// cancel when the last read of a page returns.  Cancelled while leaving, inside the C
-// library's allocator, the thread leaves the allocator locked and a later reader thread
-// of the process hangs.  With all bytes read, a short pause lets it leave on its own first.
-void LetReaderFinish()
+// Threads of this process now.
+int ThreadsOfProcess()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
+
+// Backends built on SANE's thread helpers stop their reader thread with an asynchronous
+// cancel, at the end of a page and on sane_cancel.  Cancelled while it starts or leaves,
+// inside the C library's allocator, the thread leaves the allocator locked and a later
+// thread of the process hangs.  So before either, give the reader thread time to end on its
+// own (every byte read) or to block writing into its full pipe (a page given up).
+void TSaneDevice::LetReaderSettle(int milliseconds) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (ThreadsOfProcess() > ThreadsBeforeStart && waited.elapsed() < milliseconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 QString SaneStatusText(SANE_Status status)
 {
@@ -62,7 +74,7 @@ TSaneDevice::TSaneDevice(const QString& name)
 
 TSaneDevice::~TSaneDevice()
 {
-    sane_cancel(Handle);
+    Cancel();
     sane_close(Handle);
 }
 
@@ -140,7 +152,10 @@ double TSaneDevice::NumberOption(const char* name) const
 
 SANE_Status TSaneDevice::Start()
 {
-    return sane_start(Handle);
+    ThreadsBeforeStart = ThreadsOfProcess();
+    const SANE_Status status = sane_start(Handle);
+    PageOpen = status == SANE_STATUS_GOOD;
+    return status;
 }
 
 SANE_Status TSaneDevice::ReadFrame(TSaneFrame& frame)
@@ -154,17 +169,22 @@ SANE_Status TSaneDevice::ReadFrame(TSaneFrame& frame)
     SANE_Byte buffer[64 * 1024];
     for (;;) {
         if (expected > 0 && frame.Data.size() >= expected)
-            LetReaderFinish();
+            LetReaderSettle(1000);
         SANE_Int length = 0;
         status = sane_read(Handle, buffer, sizeof buffer, &length);
         if (status != SANE_STATUS_GOOD)
             break;
         frame.Data.append(reinterpret_cast<const char*>(buffer), length);
     }
+    if (status == SANE_STATUS_EOF)
+        PageOpen = false;
     return status == SANE_STATUS_EOF ? SANE_STATUS_GOOD : status;
 }
 
 void TSaneDevice::Cancel()
 {
+    if (PageOpen)
+        LetReaderSettle(100);
+    PageOpen = false;
     sane_cancel(Handle);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <sane/sane.h>
 
 // A device as SANE lists it.
@@ -27,8 +28,8 @@ public:
     QList<TScanSourceInfo> Devices() const;
 };
 
-// One open device.  Reading may run on another thread than opening and closing;
-// Cancel may be called from any thread.
+// One open device.  Reading may run on another thread than opening and closing, but
+// never at the same time.
 class TSaneDevice {
 public:
     explicit TSaneDevice(const QString& name);  // raises when it cannot be opened
@@ -49,10 +50,13 @@ public:
     void Cancel();
 
 private:
+    void LetReaderSettle(int milliseconds) const;
     int OptionIndex(const char* name) const;
     const SANE_Option_Descriptor* Descriptor(int index) const;
 
     SANE_Handle Handle = nullptr;
+    int ThreadsBeforeStart = 0;
+    std::atomic<bool> PageOpen{false};  // started and not read to its end
 };
 
 // SANE's text for a status.

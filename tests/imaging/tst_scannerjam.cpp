@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <QtTest>
 
-// A device failing in the middle of a transfer.  Its own process: SANE's test backend
-// stops its reader thread asynchronously on cancel, which may leave the C library's
-// allocator locked for later threads of the same process.
+// A device failing in the middle of a transfer.  SANE's test backend stops its reader
+// thread asynchronously on cancel; a thread stopped inside the C library's allocator leaves
+// it locked for the rest of the process.  So this runs in a process of its own, and the page
+// is small enough to fit the backend's pipe whole, so that its reader thread has ended
+// before the cancel.
 class TstScannerJam : public QObject {
     Q_OBJECT
 
@@ -23,6 +25,7 @@ void TstScannerJam::jamEndsTheAcquisitionWithTheError()
     QWidget window;
     TScanner& scanner = TScanner::Instance();
     scanner.SetPixelType(0);
+    scanner.XResolution = scanner.YResolution = 50;
     scanner.UseFeeder = true;
     int pages = 0;
     TScanInfo info;
