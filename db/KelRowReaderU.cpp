@@ -2,6 +2,7 @@
 
 #include "db/KelConnectionU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelPgParamsU.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -200,44 +201,6 @@ void readSqlite(sqlite3* db, const QString& text, const QVariantMap& params, con
 
 // --- PostgreSQL ---------------------------------------------------------------
 
-// ":name" placeholders become "$n"; quoted text, identifiers and "::" casts stay.
-QString numberPlaceholders(const QString& text, QStringList& names)
-{
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype close = text.indexOf(c, i + 1);
-            const qsizetype end = close < 0 ? n : close + 1;
-            out += text.mid(i, end - i);
-            i = end - 1;
-        } else if (c == QLatin1Char(':') && i + 1 < n && text.at(i + 1) == QLatin1Char(':')) {
-            out += QLatin1String("::");
-            ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < n && (text.at(i + 1).isLetter() || text.at(i + 1) == QLatin1Char('_'))) {
-            qsizetype j = i + 1;
-            while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
-                ++j;
-            const QString name = text.mid(i + 1, j - i - 1);
-            qsizetype index = -1;
-            for (qsizetype k = 0; k < names.size(); ++k)
-                if (names.at(k).compare(name, Qt::CaseInsensitive) == 0)
-                    index = k;
-            if (index < 0) {
-                names << name;
-                index = names.size() - 1;
-            }
-            out += QLatin1Char('$') + QString::number(index + 1);
-            i = j - 1;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 TKelFieldKind kindOfPgType(Oid type)
 {
     switch (type) {
@@ -321,36 +284,14 @@ void readPostgres(PGconn* conn, const QString& text, const QVariantMap& params, 
                   const TKelRowHandler& onRow)
 {
     QStringList names;
-    const QByteArray sql = numberPlaceholders(text, names).toUtf8();
-    std::vector<QByteArray> storage(names.size());
-    std::vector<const char*> values(names.size(), nullptr);
-    std::vector<int> lengths(names.size(), 0), formats(names.size(), 0);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QVariant value = parameter(params, names.at(i));
-        if (value.isNull())
-            continue;
-        if (value.typeId() == QMetaType::QByteArray) {
-            storage[i] = value.toByteArray();
-            formats[i] = 1;
-        } else if (value.typeId() == QMetaType::QDate) {
-            storage[i] = value.toDate().toString(Qt::ISODate).toUtf8();
-        } else if (value.typeId() == QMetaType::QDateTime) {
-            storage[i] = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8();
-        } else if (value.typeId() == QMetaType::Bool) {
-            storage[i] = value.toBool() ? "t" : "f";
-        } else {
-            storage[i] = value.toString().toUtf8();
-        }
-        values[i] = storage[i].constData();
-        lengths[i] = int(storage[i].size());
-    }
-    // The Qt driver may not yet have read the end of its last statement; a
-    // new command can only start once that is done, as the driver itself would.
-    while (PGresult* leftover = PQgetResult(conn))
-        PQclear(leftover);
+    const QByteArray sql = KelPgText::numberNamed(text, names).toUtf8();
+    TKelPgParams parameters;
+    for (const QString& name : std::as_const(names))
+        parameters.add(parameter(params, name));
+    KelPgFinishPending(conn);
     // Row by row: the server produces rows on one core while this one packs them.
-    if (!PQsendQueryParams(conn, sql.constData(), int(names.size()), nullptr, values.data(), lengths.data(),
-                           formats.data(), 0))
+    if (!PQsendQueryParams(conn, sql.constData(), parameters.count(), nullptr, parameters.values.data(),
+                           parameters.lengths.data(), parameters.formats.data(), 0))
         throw EKelDBError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     PQsetSingleRowMode(conn);
     std::vector<TKelColumn> columns;
@@ -362,8 +303,7 @@ void readPostgres(PGconn* conn, const QString& text, const QVariantMap& params, 
         result.handle = next;
         const ExecStatusType status = PQresultStatus(next);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const char* primary = PQresultErrorField(next, PG_DIAG_MESSAGE_PRIMARY);
-            failure = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+            failure = KelPgErrorText(next, conn);
             continue; // the connection is usable again only once every result is read
         }
         if (!described && failure.isEmpty()) {

@@ -34,7 +34,8 @@ SELECT mParents FROM {archive}.V_PROJECT_TREE WHERE ID = :project
 WITH RECURSIVE UP (ID, PRNT, lvl) AS (
   SELECT ID, PRNT, 1 FROM {archive}.VYPROJECTS WHERE ID = :project
   UNION ALL
-  SELECT P.ID, P.PRNT, UP.lvl + 1 FROM {archive}.VYPROJECTS P JOIN UP ON P.ID = UP.PRNT)
+  SELECT P.ID, P.PRNT, UP.lvl + 1 FROM {archive}.VYPROJECTS P JOIN UP ON P.ID = UP.PRNT
+   WHERE P.ID <> UP.ID AND UP.lvl < 100) -- a project among its own ancestors ends the walk
 SELECT metaid, min(lvl) AS minlvl
   FROM (SELECT UP.lvl, (SELECT max(M.ID) FROM {archive}.T_METADATA M WHERE M.PROJID = UP.ID) AS metaid FROM UP) X
  WHERE metaid IS NOT NULL
@@ -50,3 +51,7 @@ VALUES (:id, :project, :parent, :obj, :table, :caption)
 
 -- name: archive.insert_template_field
 INSERT INTO {archive}.T_METADATA_FLDS (ID, METAID, NAME, NAME_AR) VALUES (:id, :meta, :name, :label)
+
+-- name: archive.insert_file
+INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, BIN_ON_DB, FILE_OR_LOB, PRNT, FILE_MIME, FILE_EXT)
+VALUES (?, ?, ?, 0, ?, ?, ?, 1, ?, ?, ?)

@@ -20,3 +20,6 @@ SELECT count(*) FROM information_schema.tables WHERE table_schema = lower('{arch
 
 -- name: archive.reserve_keys
 SELECT nextval('{archive}.seq') AS ID FROM generate_series(1, CAST(:count AS INTEGER))
+
+-- name: archive.table_columns
+SELECT column_name FROM information_schema.columns WHERE table_schema = '{archive}' AND table_name = lower(:table)

@@ -18,3 +18,6 @@ SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') AND upper(nam
 
 -- name: archive.reserve_keys
 UPDATE KEL_SEQUENCES SET VAL = VAL + :count WHERE NAME = 'SEQ' RETURNING VAL + 1 - :count AS ID
+
+-- name: archive.table_columns
+SELECT name FROM pragma_table_info(:table)

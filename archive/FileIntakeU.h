@@ -1,0 +1,26 @@
+#pragma once
+// Files taken into the archive from disk: each becomes a file row of a
+// document, its content stored in the row.
+#include "db/KelConnectionU.h"
+
+#include <functional>
+
+// The MIME type a file's extension names; "application/octet-stream" when
+// it names none.  Never empty.
+QString MimeTypeOfFile(const QString& fileName);
+
+// Where imported files go: the document (and its project), and the folder
+// row they are filed under (null for the document's top level).
+struct TKelImportTarget {
+    QVariant projectId;
+    QVariant documentId;
+    QVariant folderId;
+};
+
+// Stores each file as its own row with its content, each row and its
+// content in one transaction.  `progress`(files done, files in all) is asked
+// after every file; false stops there, keeping what is stored.  Returns the
+// keys of the new rows.  Throws EKelError for a file that cannot be read or
+// a row the database refuses (nothing of that file is left behind).
+QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
+                                const std::function<bool(int done, int total)>& progress = {});

@@ -1,0 +1,132 @@
+// Files taken in from disk: one row per file with its content, filed under
+// the chosen folder, nothing half-stored, and stopping when asked.
+#include "KelTestDbU.h"
+
+#include "archive/FileIntakeU.h"
+#include "db/KelErrorsU.h"
+
+#include <QTemporaryDir>
+
+class TestImport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TKelTestDatabase> m_db;
+    std::unique_ptr<TKelConnection> m_connection;
+    QTemporaryDir m_files;
+
+    QString makeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_files.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QSqlQuery row(qlonglong key)
+    {
+        QSqlQuery query = m_connection->exec(m_connection->render(QStringLiteral(
+            "SELECT NAME, PATH, FILE_MIME, FILE_EXT, PRNT, BIN_ON_DB, FILE_OR_LOB, ISFOLDER, DOCID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?")),
+            {key});
+        query.next();
+        return query;
+    }
+
+    int fileCount()
+    {
+        QSqlQuery query = m_connection->exec(m_connection->render(QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = 500")));
+        query.next();
+        return query.value(0).toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TKelTestDatabase>();
+        KEL_REQUIRE_DATABASE(*m_db);
+        m_connection = std::make_unique<TKelConnection>(QStringLiteral("import"));
+        m_db->open(*m_connection);
+        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (400, 0, 'p')")));
+        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (500, 400, 'd')")));
+        m_connection->exec(m_connection->render(QStringLiteral(
+            "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (600, 400, 500, 1, 'folder')")));
+    }
+
+    void cleanup()
+    {
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    void mimeTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime");
+        QTest::newRow("pdf") << "report.pdf" << "application/pdf";
+        QTest::newRow("upper case png") << "SCAN.PNG" << "image/png";
+        QTest::newRow("jpeg") << "photo.jpg" << "image/jpeg";
+        QTest::newRow("tiff") << "page.tif" << "image/tiff";
+        QTest::newRow("no extension") << "README" << "application/octet-stream";
+        QTest::newRow("unknown extension") << "data.zzqx" << "application/octet-stream";
+    }
+    void mimeTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QCOMPARE(MimeTypeOfFile(name), mime);
+    }
+
+    void filesBecomeRowsWithTheirContent()
+    {
+        QByteArray binary(300000, '\0');
+        for (int i = 0; i < binary.size(); ++i)
+            binary[i] = char(i * 7);
+        const QString picture = makeFile(QStringLiteral("صفحة 'أولى'.png"), binary);
+        const QString text = makeFile(QStringLiteral("notes"), QByteArray("plain text\n"));
+        const QList<qlonglong> underFolder = KelImportFiles(*m_connection, {picture}, {400, 500, 600});
+        const QList<qlonglong> topLevel = KelImportFiles(*m_connection, {text}, {400, 500, QVariant()});
+        QCOMPARE(underFolder.size(), 1);
+        QSqlQuery first = row(underFolder.first());
+        QCOMPARE(first.value(0).toString(), QStringLiteral("رمز الملف %1").arg(underFolder.first()));
+        QCOMPARE(first.value(1).toString(), QStringLiteral("ضمن قاعدة البيانات"));
+        QCOMPARE(first.value(2).toString(), QStringLiteral("image/png"));
+        QCOMPARE(first.value(3).toString(), QStringLiteral("png"));
+        QCOMPARE(first.value(4).toLongLong(), 600);
+        QCOMPARE(first.value(5).toByteArray(), binary);
+        QCOMPARE(first.value(6).toInt(), 1);
+        QCOMPARE(first.value(7).toInt(), 0);
+        QSqlQuery second = row(topLevel.first());
+        QVERIFY(second.value(4).isNull());
+        QCOMPARE(second.value(2).toString(), QStringLiteral("application/octet-stream"));
+        QVERIFY(second.value(3).toString().isEmpty());
+        QCOMPARE(fileCount(), 2); // files, not folders
+    }
+
+    void unreadableFileLeavesNothing()
+    {
+        const QString good = makeFile(QStringLiteral("a.txt"), QByteArray("a"));
+        try {
+            KelImportFiles(*m_connection, {good, m_files.filePath(QStringLiteral("missing.txt"))}, {400, 500, QVariant()});
+            QFAIL("a missing file was taken");
+        } catch (const EKelError& error) {
+            QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
+        }
+        QCOMPARE(fileCount(), 1); // the first file, nothing of the missing one
+    }
+
+    void stoppingKeepsWhatIsStored()
+    {
+        const QStringList files{makeFile(QStringLiteral("1.txt"), "1"), makeFile(QStringLiteral("2.txt"), "2"),
+                                makeFile(QStringLiteral("3.txt"), "3")};
+        QList<int> seen;
+        const QList<qlonglong> keys = KelImportFiles(*m_connection, files, {400, 500, QVariant()}, [&seen](int done, int total) {
+            seen << done;
+            return done < 2 && total == 3;
+        });
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(seen, (QList<int>{1, 2}));
+        QCOMPARE(fileCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_db_import.moc"
