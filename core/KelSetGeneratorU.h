@@ -8,11 +8,6 @@
 
 #include <optional>
 
-struct TKelStatement {
-    QString text;
-    QVariantList values;
-};
-
 class TKelUpdateGenerator {
 public:
     TKelUpdateGenerator(const TKelSet& dataset, const QString& target);

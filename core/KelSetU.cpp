@@ -551,44 +551,59 @@ void TKelSet::Delete()
 
 // --- change log ---------------------------------------------------------
 
-TKelSet::TRow* TKelSet::pendingRow(qint64 id, qsizetype* position)
+const TKelSet::TRow* TKelSet::pendingRow(qint64 id) const
 {
-    *position = positionOf(id);
-    if (*position >= 0)
-        return &m_rows[*position];
+    const qsizetype position = positionOf(id);
+    if (position >= 0)
+        return &m_rows[position];
     const auto it = std::find_if(m_deleted.begin(), m_deleted.end(), [id](const TRow& row) { return row.id == id; });
     return it == m_deleted.end() ? nullptr : &*it;
 }
 
-bool TKelSet::applyChange(qint64 id)
+std::optional<TKelStatement> TKelSet::statementFor(const TRow& row) const
 {
-    qsizetype position = -1;
-    TRow* row = pendingRow(id, &position);
-    if (!row || !row->change)
-        return true;
-    TKelConnection& db = connection();
-    const TKelUpdateGenerator generator(*this, db.dialect().qualify(m_schema, m_table));
-    std::optional<TKelStatement> statement;
-    switch (row->change->kind) {
+    if (!row.change)
+        return std::nullopt;
+    const TKelUpdateGenerator generator(*this, connection().dialect().qualify(m_schema, m_table));
+    switch (row.change->kind) {
     case ChangeKind::Inserted:
-        statement = generator.insert(rowValues(*row));
-        break;
+        return generator.insert(rowValues(row));
     case ChangeKind::Modified:
-        statement = generator.update(originalValues(*row), rowValues(*row));
-        break;
+        return generator.update(originalValues(row), rowValues(row));
     case ChangeKind::Deleted:
-        statement = generator.remove(originalValues(*row));
-        break;
+        return generator.remove(originalValues(row));
     case ChangeKind::None:
         break;
     }
+    return std::nullopt;
+}
+
+bool TKelSet::applyChange(qint64 id)
+{
+    const TRow* row = pendingRow(id);
+    if (!row)
+        return true;
+    const std::optional<TKelStatement> statement = statementFor(*row);
     if (!statement)
         return true;
-    QSqlQuery query = db.exec(statement->text, statement->values);
+    QSqlQuery query = connection().exec(statement->text, statement->values);
     const bool matchesEveryValue = !m_keyGenerator && row->change->kind != ChangeKind::Inserted;
     if (matchesEveryValue && query.numRowsAffected() == 0)
         throw EKelDBError(QStringLiteral("لم يعثر على السجل، ربما غيره أو حذفه مستخدم آخر"));
     return true;
+}
+
+QList<TKelStatement> TKelSet::PendingStatements() const
+{
+    QList<TKelStatement> statements;
+    for (const qint64 id : m_pending) {
+        const TRow* row = pendingRow(id);
+        if (!row)
+            continue;
+        if (std::optional<TKelStatement> statement = statementFor(*row))
+            statements.append(*statement);
+    }
+    return statements;
 }
 
 void TKelSet::acceptChange(qint64 id)

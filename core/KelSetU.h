@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,12 @@ enum class TKelSetState { Inactive, Browse, Edit, Insert };
 
 class TKelSet;
 using TKelSetEvent = std::function<void(TKelSet&)>;
+
+// One generated write: SQL text with placeholders and its bound values.
+struct TKelStatement {
+    QString text;
+    QVariantList values;
+};
 
 class TKelSet : public QObject {
     Q_OBJECT
@@ -119,6 +126,9 @@ public:
     int ApplyUpdates(int maxErrors);
     // Takes every pending change into the local rows without writing it.
     void MergeChangeLog();
+    // The statements that would write the pending changes, in change order,
+    // for a caller that runs them in a transaction of its own and then merges.
+    QList<TKelStatement> PendingStatements() const;
     void CancelUpdates();
 
     // --- sorting --------------------------------------------------------
@@ -161,10 +171,12 @@ private:
     void startInsert(int at);
     void afterWrite(bool stopAtFirstError);
     bool applyChange(qint64 id);
+    // The statement that writes a pending change (none when nothing changed).
+    std::optional<TKelStatement> statementFor(const TRow& row) const;
     void acceptChange(qint64 id);
     void reportPending(const QString& message);
     qsizetype positionOf(qint64 id) const;
-    TRow* pendingRow(qint64 id, qsizetype* position);
+    const TRow* pendingRow(qint64 id) const;
 
     // configuration
     bool m_cachedUpdates = false;
