@@ -1,5 +1,6 @@
 #include "app/VyAppMainU.h"
 
+#include "app/VyMenusU.h"
 #include "archive/SampleArchiveU.h"
 #include "core/kelDbU.h"
 
@@ -40,4 +41,10 @@ void TVyMyApp::ConfigureSite()
 void TVyMyApp::FillSampleData()
 {
     KelFillSampleArchive(DB->Connection);
+}
+
+void TVyMyApp::RegisterMenus()
+{
+    if (MainFrame)
+        VyRegisterArchiveMenus(*Pages);
 }

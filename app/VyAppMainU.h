@@ -12,4 +12,5 @@ public:
 protected:
     void ConfigureSite() override;
     void FillSampleData() override;
+    void RegisterMenus() override;
 };

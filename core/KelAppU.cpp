@@ -75,7 +75,9 @@ void TKelApp::BuildMainWindow()
 {
     DB->AfterLogin(UserName);
     CreateMainFrame();
+    AttachPages();
     RegisterMenus();
+    FinishPages();
     AfterMenus();
     ShowMainForm();
 }

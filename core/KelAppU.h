@@ -69,7 +69,11 @@ protected:
     virtual void AfterMenus() {}
     virtual void CreateMainFrame() {}
     virtual void PrepareMainForm() {}
+    // The framework attaches its page manager to the main frame and registers
+    // its own menu here, before RegisterMenus; FinishPages completes the menus.
+    virtual void AttachPages() {}
     virtual void RegisterMenus() {}
+    virtual void FinishPages() {}
     // The framework creates its main form here (the core has none).
     virtual void SetUpMainForm() {}
     virtual void ShowMainForm() {}

@@ -9,4 +9,6 @@ struct TKelMSG {
     const QString MsgNoSuchUser = QStringLiteral("مستخدم غير موجود");
     const QString MsgOldPasswordWrong = QStringLiteral("كلمة المرور السابقة غير صحيحة ");
     const QString MsgPasswordsDiffer = QStringLiteral("كلمتي المرور غير متطابقتين");
+    // An empty password never logs in, so none is stored.
+    const QString MsgPasswordEmpty = QStringLiteral("كلمة المرور لا يمكن أن تكون فارغة");
 };

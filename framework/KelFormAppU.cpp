@@ -1,6 +1,10 @@
 #include "framework/KelFormAppU.h"
 
+#include "framework/KelChPassU.h"
 #include "framework/KelFormU.h"
+#include "framework/KelPagesU.h"
+#include "framework/KelStandardU.h"
+#include "framework/VyAboutU.h"
 #include "framework/VyMsgU.h"
 #include "framework/VyPMstrU.h"
 #include "framework/VyPopInform.h"
@@ -21,10 +25,12 @@ void TKelFormLogView::ShowNotice(const QString& caption, const QString& text, in
     m_popup->ShowNotice(caption, text, closeMode, waitMs, icon);
 }
 
-TKelFormApp::TKelFormApp(QObject* owner) : TKelApp(owner) {}
+TKelFormApp::TKelFormApp(QObject* owner) : TKelApp(owner), Pages(std::make_unique<TKelPages>()) {}
 
 TKelFormApp::~TKelFormApp()
 {
+    // The pages follow the page control's signals: they go before the form.
+    Pages.reset();
     Log->SetView(nullptr);
 }
 
@@ -50,6 +56,42 @@ void TKelFormApp::CreateMainFrame()
     MainPages = MainFrame->VyMainPages;
     MenuBar = MainFrame->VyMenus;
     Log->AttachPanes(MainFrame->VyMessage, MainFrame->VyTime);
+}
+
+void TKelFormApp::AttachPages()
+{
+    if (!MainFrame)
+        return;
+    Pages->Attach(MainFrame, MenuBar, MainFrame->VyMainPages);
+    RegisterFrameworkMenu();
+}
+
+void TKelFormApp::FinishPages()
+{
+    Pages->Finish();
+}
+
+void TKelFormApp::RegisterFrameworkMenu()
+{
+    // Each entry is checked by its own key, whether or not its group was shown.
+    // The report footer, backup and user administration entries join as
+    // their screens come.
+    TKelRegResult result;
+    AppData.UserAdmin = true;
+    Pages->AddMenuGroup(result, QStringLiteral("إبدأ"));
+    Pages->AddCommandItem(result, QStringLiteral("إغلاق جميع الصفحات"), [this](QObject*) { Pages->CloseAllPages(); },
+                          Pages.get());
+    if (AppData.StartTree)
+        Pages->AddCommandItem(result, QStringLiteral("عرض شجرة الأوامر"), [this](QObject*) { Pages->ToggleTree(); },
+                              Pages.get());
+    if (AppData.StartAbout)
+        Pages->AddScreenItem(result, QStringLiteral("حول البرنامج"), QString(), 1, KelScreenClass<TVyAbout>());
+    Pages->AddCommandItem(result, QStringLiteral("إغلاق البرنامج"), [](QObject*) { QCoreApplication::quit(); }, nullptr);
+    if (AppData.StartChPass) {
+        Pages->AddMenuGroup(result, QStringLiteral("مستخدم"));
+        Pages->AddScreenItem(result, QStringLiteral("تغيير كلمة المرور"), QString(), 1, KelScreenClass<TKelChPassF>());
+    }
+    AppData.UserAdmin = false;
 }
 
 void TKelFormApp::ShowMainForm()

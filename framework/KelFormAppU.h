@@ -8,6 +8,7 @@
 
 class TFVyPopInform;
 class TKelForm;
+class TKelPages;
 class TVyPMstrF;
 class QLabel;
 class QTabWidget;
@@ -37,10 +38,15 @@ public:
     TVyPMstrF* MainFrame = nullptr;
     QTabWidget* MainPages = nullptr;
     TVyFlowBar* MenuBar = nullptr;
+    std::unique_ptr<TKelPages> Pages;
 
 protected:
     void SetUpMainForm() override;
     void CreateMainFrame() override;
+    void AttachPages() override;
+    void FinishPages() override;
+    // The framework's own groups: "إبدأ" and "مستخدم".
+    void RegisterFrameworkMenu();
     void ShowMainForm() override;
 
 private:

@@ -13,6 +13,40 @@ TVyPages::TVyPages(QWidget* parent) : QTabWidget(parent)
     QFont bold = tabBar()->font();
     bold.setBold(true);
     tabBar()->setFont(bold);
+    connect(this, &QTabWidget::currentChanged, this, &TVyPages::showCloseOnActiveTab);
+    connect(this, &QTabWidget::tabCloseRequested, this, [this](int index) {
+        setCurrentIndex(index);
+        CloseActivePage();
+    });
+}
+
+void TVyPages::CloseActivePage()
+{
+    QWidget* page = currentWidget();
+    if (!page)
+        return;
+    bool allowClose = true;
+    if (OnClose)
+        OnClose(this, allowClose);
+    if (!allowClose)
+        return;
+    removeTab(indexOf(page));
+    // The close may come from a control inside the page.
+    page->deleteLater();
+}
+
+void TVyPages::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    showCloseOnActiveTab();
+}
+
+void TVyPages::showCloseOnActiveTab()
+{
+    for (int tab = 0; tab < count(); ++tab)
+        for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = tabBar()->tabButton(tab, side))
+                button->setVisible(tab == currentIndex());
 }
 
 TKelFlowLayout::TKelFlowLayout(QWidget* parent) : QLayout(parent)

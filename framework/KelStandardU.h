@@ -8,10 +8,24 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <functional>
+
+// The page control: the close button shows on the active tab only, and a
+// close is asked of OnClose first (the page manager's ClosePage).
 class TVyPages : public QTabWidget {
     Q_OBJECT
 public:
     explicit TVyPages(QWidget* parent = nullptr);
+
+    std::function<void(QObject* sender, bool& allowClose)> OnClose;
+    // Asks OnClose, then removes the active tab and destroys its page.
+    void CloseActivePage();
+
+protected:
+    void tabInserted(int index) override;
+
+private:
+    void showCloseOnActiveTab();
 };
 
 class TVyTab : public QWidget {

@@ -7,19 +7,20 @@
 #include <QFormLayout>
 #include <QLabel>
 
-TVyAbout::TVyAbout(QWidget* parent) : QWidget(parent)
+TVyAbout::TVyAbout(QWidget* parent) : TVyPmaster(parent)
 {
     setObjectName(QStringLiteral("TVyAbout"));
-    setLayoutDirection(Qt::RightToLeft);
-    auto* form = new QFormLayout(this);
+    auto* content = new QWidget(this);
+    Body()->addWidget(content, 1);
+    auto* form = new QFormLayout(content);
     form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     auto row = [&](const QString& caption) {
-        auto* label = new QLabel(this);
+        auto* label = new QLabel(content);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(caption, label);
         return label;
     };
-    ProgName = new QLabel(this);
+    ProgName = new QLabel(content);
     ProgName->setFont(KelFont(QStringLiteral("Simplified Arabic"), 19, true));
     form->addRow(ProgName);
     Site = row(QStringLiteral("الجهة:"));
@@ -27,9 +28,16 @@ TVyAbout::TVyAbout(QWidget* parent) : QWidget(parent)
     ProgramPath = row(QStringLiteral("مسار البرنامج:"));
     User = row(QStringLiteral("المستخدم:"));
     StartYear = row(QStringLiteral("سنة البدء:"));
-    Rights = new QLabel(this);
+    Rights = new QLabel(content);
     Rights->setWordWrap(true);
     form->addRow(Rights);
+}
+
+void TVyAbout::PrepareScreen()
+{
+    Title = QStringLiteral("حول البرنامج");
+    if (const TKelApp* app = KelApp())
+        SetUp(*app);
 }
 
 void TVyAbout::SetUp(const TKelApp& app)

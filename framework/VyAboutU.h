@@ -1,19 +1,19 @@
 #pragma once
 // The about screen: program, site, version, the running program's path, the
 // rights notice, the user and the start year.
-#include <QWidget>
+#include "framework/VyPmasterU.h"
 
 class QLabel;
 class TKelApp;
 
-class TVyAbout : public QWidget {
+class TVyAbout : public TVyPmaster {
     Q_OBJECT
 public:
     explicit TVyAbout(QWidget* parent = nullptr);
 
-    QString Title = QStringLiteral("حول البرنامج");
     // Fills the texts from the application.
     void SetUp(const TKelApp& app);
+    void PrepareScreen() override;
 
     QLabel* ProgName = nullptr;
     QLabel* Site = nullptr;

@@ -1,26 +1,34 @@
 #pragma once
-// The main frame that fills the main form: the menu bar across the top, the
-// page control with one tab per open screen, and the status bar whose panes
-// show the last message and the elapsed time of the last command.
-#include <QWidget>
+// The main frame that fills the main form: the menu bar in the title strip,
+// the page control with one tab per open screen, the side tree of commands
+// when shown, and the status bar whose panes show the last message and the
+// elapsed time of the last command.
+#include "framework/VyPmasterU.h"
 
+class QHBoxLayout;
 class QLabel;
 class QStatusBar;
-class QTabWidget;
 class TVyFlowBar;
-class TVyPanel;
+class TVyPages;
 
-class TVyPMstrF : public QWidget {
+class TVyPMstrF : public TVyPmaster {
     Q_OBJECT
 public:
     explicit TVyPMstrF(QWidget* parent = nullptr);
 
-    TVyPanel* VyFTitle = nullptr;
     TVyFlowBar* VyMenus = nullptr;
     TVyPanel* VymainPanel = nullptr;
-    QTabWidget* VyMainPages = nullptr;
+    TVyPages* VyMainPages = nullptr;
     QStatusBar* VyAppStatusBar = nullptr;
     QLabel* VyCompany = nullptr;
     QLabel* VyTime = nullptr;
     QLabel* VyMessage = nullptr;
+
+    // Puts `side` beside the pages at the reading start (the right edge).
+    void DockRight(QWidget* side);
+
+private:
+    void stylePages();
+
+    QHBoxLayout* m_pagesRow = nullptr;
 };

@@ -1,0 +1,23 @@
+#include "app/VyMenusU.h"
+
+void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
+{
+    TKelRegResult group;
+    pages.AddMenuGroup(group, caption);
+    if (!group.Allowed)
+        return;
+    for (const TVyMenuEntry& entry : entries) {
+        TKelRegResult item;
+        pages.AddScreenItem(item, entry.Caption, QString(), 1, entry.Screen);
+    }
+}
+
+void VyRegisterArchiveMenus(TKelPages& pages)
+{
+    // An entry is added here when its screen exists, e.g. the workspace:
+    //   {QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}
+    // The privileges screens opened from the workspace join with RegisterScreen.
+    VyRegisterGroup(pages, QStringLiteral("المشروع"), {});
+    VyRegisterGroup(pages, QStringLiteral("البحث"), {});
+    VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"), {});
+}

@@ -1,0 +1,70 @@
+#include "framework/VyPmasterU.h"
+
+#include "core/KelFontsU.h"
+#include "framework/KelStandardU.h"
+#include "framework/KelactionsU.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TVyPmaster::TVyPmaster(QWidget* parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_body = new QVBoxLayout(this);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+
+    VyFTitle = new TVyPanel(this);
+    VyFTitle->setObjectName(QStringLiteral("VyFTitle"));
+    VyFTitle->setFixedHeight(31);
+    VyFTitle->setAutoFillBackground(true);
+    QPalette strip = VyFTitle->palette();
+    strip.setColor(QPalette::Window, strip.color(QPalette::Highlight));
+    strip.setColor(QPalette::WindowText, strip.color(QPalette::HighlightedText));
+    VyFTitle->setPalette(strip);
+    auto* stripLayout = new QHBoxLayout(VyFTitle);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->setSpacing(0);
+    VyTitleImg = new QLabel(VyFTitle);
+    VyTitleImg->setObjectName(QStringLiteral("VyTitleImg"));
+    VyTitleImg->setFixedSize(32, 31);
+    VyTitleText = new QLabel(VyFTitle);
+    VyTitleText->setObjectName(QStringLiteral("VyTitleText"));
+    QFont font = KelFont(QStringLiteral("Verdana"), 10, true);
+    font.setPixelSize(18);
+    VyTitleText->setFont(font);
+    VyTitleText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // Right to left: the picture at the reading start, the title after it.
+    stripLayout->addWidget(VyTitleImg);
+    stripLayout->addWidget(VyTitleText, 1);
+    m_body->addWidget(VyFTitle);
+
+    VyRActions = new TKelActionList(this);
+    VyRActions->setObjectName(QStringLiteral("VyRActions"));
+    VyRActions->setFilterVisible(false);
+    VyRActions->KelActionBar.BtnShowCaption = false;
+    VyRActions->KelActionBar.Visible = false;
+    VyRActions->KelActionBar.Enabled = false;
+    VyRActions->KelActionBar.ToolHeight = 28;
+    VyRActions->KelActionBar.ShowShortCut = false;
+}
+
+void TVyPmaster::CanClosePage(QObject* sender, bool& allowClose)
+{
+    Q_UNUSED(sender);
+    allowClose = true;
+}
+
+void TVyPmaster::ShowTitle()
+{
+    VyTitleText->setText(QStringLiteral("     ") + Title);
+}
+
+void TVyPmaster::PlaceActionBar(TKelActionList& list)
+{
+    list.BuildBar();
+    if (QWidget* bar = list.BarPanel(); bar && bar->parentWidget() == this)
+        m_body->insertWidget(m_body->indexOf(VyFTitle) + 1, bar);
+}

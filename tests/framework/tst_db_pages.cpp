@@ -1,0 +1,290 @@
+// The page manager over the main window: opening, bringing forward, naming,
+// closing and activating screens; the base screens' hooks in the order the
+// manager calls them; a list screen opening its query; the change-password
+// screen.
+#include "KelScriptedDialogsU.h"
+#include "KelTestDbU.h"
+#include "KelTestUsersU.h"
+
+#include "core/VyLogU.h"
+#include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
+#include "framework/DoxDBGrid.h"
+#include "framework/KelChPassU.h"
+#include "framework/KelFormAppU.h"
+#include "framework/KelFormU.h"
+#include "framework/KelPagesU.h"
+#include "framework/KelStandardU.h"
+#include "framework/KelactionsU.h"
+#include "framework/VyPG1U.h"
+#include "framework/VyPMstrU.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+QStringList g_calls;
+bool g_refuseClose = false;
+const QString admin = QStringLiteral("المدير");
+} // namespace
+
+// Records the hooks the page manager calls.
+class TTestScreen : public TVyPmaster {
+    Q_OBJECT
+public:
+    using TVyPmaster::TVyPmaster;
+    void CanClosePage(QObject* sender, bool& allowClose) override
+    {
+        TVyPmaster::CanClosePage(sender, allowClose);
+        if (g_refuseClose)
+            allowClose = false;
+    }
+    void InitScreen() override { g_calls << QStringLiteral("InitScreen"); }
+    void PrepareScreen() override
+    {
+        Title = QStringLiteral("شاشة");
+        g_calls << QStringLiteral("PrepareScreen");
+    }
+    void PrepareScreenWith(const QString& param) override { g_calls << QStringLiteral("PrepareScreenWith:") + param; }
+    void ShowTitle() override
+    {
+        TVyPmaster::ShowTitle();
+        g_calls << QStringLiteral("ShowTitle");
+    }
+    void OpenData() override { g_calls << QStringLiteral("OpenData"); }
+    void OpenDataWith(const QString& param) override { g_calls << QStringLiteral("OpenDataWith:") + param; }
+    void PageActivated(const QString&) override { g_calls << QStringLiteral("PageActivated"); }
+};
+
+class TOtherScreen : public TVyPmaster {
+    Q_OBJECT
+public:
+    using TVyPmaster::TVyPmaster;
+};
+
+// A list of the privilege catalogue; a double click handler that must never run.
+class TTestList : public TVyPG1F {
+    Q_OBJECT
+public:
+    TTestList()
+    {
+        VyQ->setCommandText(QStringLiteral("SELECT ID, NAME FROM {manager}.KEL_PRIVS"));
+        connect(VyDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ++doubleClicks; });
+    }
+    int doubleClicks = 0;
+};
+
+class TestPages : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TKelTestDatabase> m_db;
+    std::unique_ptr<TKelScriptedDialogs> m_dialogs;
+    std::unique_ptr<TKelFormApp> m_app;
+
+    TKelPages& pages() { return *m_app->Pages; }
+    TVyPages& tabs() { return *m_app->MainFrame->VyMainPages; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TKelTestDatabase>();
+        KEL_REQUIRE_DATABASE(*m_db);
+        {
+            TKelConnection prepare(QStringLiteral("prepare"));
+            m_db->open(prepare);
+        }
+        m_dialogs = std::make_unique<TKelScriptedDialogs>();
+        m_app = std::make_unique<TKelFormApp>();
+        m_app->AppData.setProgID(QStringLiteral("vydms_pages_test"));
+        m_app->AppData.setDbmgruser(QStringLiteral("vymanager_21"));
+        m_app->Init();
+        m_app->Log->Switches = TKelLog::StatusBarOut;
+        QVERIFY(m_app->DB->Connect(QString(), QString(), m_db->service()));
+        KelLogInAs(*m_app, admin);
+        m_app->BuildMainWindow();
+        pages().RegisterScreen(KelScreenClass<TTestScreen>());
+        pages().RegisterScreen(KelScreenClass<TOtherScreen>());
+        pages().RegisterScreen(KelScreenClass<TTestList>());
+        g_calls.clear();
+        g_refuseClose = false;
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_dialogs.reset();
+        m_db.reset();
+    }
+
+    void maxCountBringsTheOpenTabForwardAndAClosedOneReopensWithTheNextNumber()
+    {
+        const int before = TKelPages::CreatedScreens();
+        TVyPmaster* first = pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 1, 0);
+        QCOMPARE(first->objectName(), QStringLiteral("FrmTTestScreen%1").arg(before + 1));
+        QCOMPARE(first->Tab->objectName(), QStringLiteral("VyPAGFrmTTestScreen%1").arg(before + 1));
+        QCOMPARE(tabs().tabText(0), QStringLiteral("شاشة"));
+        pages().OpenScreen(QStringLiteral("TOtherScreen"), QString(), 1, 0);
+        QCOMPARE(tabs().currentIndex(), 1);
+
+        QCOMPARE(pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 1, 0), first);
+        QCOMPARE(tabs().count(), 2);
+        QCOMPARE(tabs().currentWidget(), first->Tab);
+        QCOMPARE(pages().OpenPages.size(), 2);
+        QCOMPARE(pages().Current.Frame.data(), first);
+        QCOMPARE(g_calls.count(QStringLiteral("InitScreen")), 1);
+
+        tabs().CloseActivePage();
+        QCOMPARE(pages().OpenPages.size(), 1);
+        QCOMPARE(pages().OpenPages.constFirst().ScreenClass, QStringLiteral("TOtherScreen"));
+        TVyPmaster* again = pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 1, 0);
+        QVERIFY(again != first);
+        QCOMPARE(again->objectName(), QStringLiteral("FrmTTestScreen%1").arg(before + 3));
+        QCOMPARE(pages().OpenCount, 3);
+    }
+
+    void aSecondInstanceOpensWhileMaxCountAllowsIt()
+    {
+        TVyPmaster* first = pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 2, 0);
+        TVyPmaster* second = pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 2, 0);
+        QVERIFY(first != second);
+        QCOMPARE(pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 2, 0), second);
+        QCOMPARE(tabs().count(), 2);
+    }
+
+    void anUnknownClassFailsAndChangesNothing()
+    {
+        const int before = TKelPages::CreatedScreens();
+        try {
+            pages().OpenScreen(QStringLiteral("TNoSuchScreen"), QString(), 1, 0);
+            QFAIL("an unknown class opened");
+        } catch (const EKelError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Class TNoSuchScreen not found"));
+        }
+        QCOMPARE(TKelPages::CreatedScreens(), before);
+        QCOMPARE(pages().OpenCount, 0);
+        QVERIFY(pages().OpenPages.isEmpty());
+        QCOMPARE(tabs().count(), 0);
+    }
+
+    void aRefusingScreenKeepsItsTab()
+    {
+        TVyPmaster* screen = pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 1, 0);
+        g_refuseClose = true;
+        tabs().CloseActivePage();
+        QCOMPARE(tabs().count(), 1);
+        QCOMPARE(pages().OpenPages.size(), 1);
+        QCOMPARE(pages().OpenPages.constFirst().Frame.data(), screen);
+        g_refuseClose = false;
+        pages().CloseAllPages();
+        QCOMPARE(tabs().count(), 0);
+        QVERIFY(pages().OpenPages.isEmpty());
+    }
+
+    void closeAllPagesClosesEveryTab()
+    {
+        pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 1, 0);
+        pages().OpenScreen(QStringLiteral("TOtherScreen"), QString(), 1, 0);
+        pages().OpenScreenInTab(QStringLiteral("TOtherScreen"), QStringLiteral("7"), 2);
+        pages().CloseAllPages();
+        QCOMPARE(tabs().count(), 0);
+        QVERIFY(pages().OpenPages.isEmpty());
+    }
+
+    void theHooksRunInOrderWithOrWithoutAParameter_data()
+    {
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("from the menu") << QString()
+                                       << QStringList{"InitScreen", "PrepareScreen", "ShowTitle", "OpenData"};
+        QTest::newRow("from another screen")
+            << QStringLiteral("42") << QStringList{"InitScreen", "PrepareScreenWith:42", "ShowTitle", "OpenDataWith:42"};
+    }
+
+    void theHooksRunInOrderWithOrWithoutAParameter()
+    {
+        QFETCH(QString, param);
+        QFETCH(QStringList, calls);
+        TVyPmaster* screen = pages().OpenScreenInTab(QStringLiteral("TTestScreen"), param, 1);
+        QCOMPARE(g_calls, calls);
+        QCOMPARE(screen->VyTitleText->text(), QStringLiteral("     ") + screen->Title);
+    }
+
+    void activatingATabCallsPageActivatedAndMakesItCurrent()
+    {
+        TVyPmaster* first = pages().OpenScreen(QStringLiteral("TTestScreen"), QString(), 1, 0);
+        pages().OpenScreen(QStringLiteral("TOtherScreen"), QString(), 1, 0);
+        g_calls.clear();
+        tabs().setCurrentIndex(0);
+        QCOMPARE(g_calls, QStringList{QStringLiteral("PageActivated")});
+        QCOMPARE(pages().Current.Frame.data(), first);
+    }
+
+    void aListScreenComposesAndOpensItsQueryAndIgnoresDoubleClicks()
+    {
+        auto* list = qobject_cast<TTestList*>(pages().OpenScreen(QStringLiteral("TTestList"), QString(), 1, 0));
+        QVERIFY(list && list->Initialized);
+        QVERIFY(list->VyQ->Active());
+        QVERIFY(list->VyQ->CommandText().contains(QLatin1String("row_number() over ()")));
+        QSqlQuery count = m_app->DB->Connection.exec(
+            m_app->DB->Connection.render(QStringLiteral("SELECT count(*) FROM {manager}.KEL_PRIVS")));
+        QVERIFY(count.next());
+        QCOMPARE(list->VyQ->RecordCount(), count.value(0).toInt());
+        QCOMPARE(list->VyDBGrid1->model()->headerData(0, Qt::Horizontal).toString(), TKelActionList::SeqOrderTitle);
+
+        m_app->MainForm->resize(900, 600);
+        QApplication::processEvents();
+        QWidget* viewport = list->VyDBGrid1->viewport();
+        const QRect cell = list->VyDBGrid1->visualRect(list->VyDBGrid1->model()->index(2, 1));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell.center());
+        QCOMPARE(list->doubleClicks, 0);
+        QCOMPARE(list->VyQ->State(), TKelSetState::Browse);
+        // No cell editor was opened.
+        QVERIFY(viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+
+    void changingThePasswordShowsItsMessages_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("pass1");
+        QTest::addColumn<QString>("pass2");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("passwordAfter");
+        const TKelMSG messages;
+        QTest::newRow("differing") << "قديم" << "جديد" << "جديد2" << messages.MsgPasswordsDiffer << "قديم";
+        QTest::newRow("wrong old") << "خطأ" << "جديد" << "جديد" << messages.MsgOldPasswordWrong << "قديم";
+        QTest::newRow("empty new") << "قديم" << "" << "" << messages.MsgPasswordEmpty << "قديم";
+        QTest::newRow("changed") << "قديم" << "جديد" << "جديد" << messages.MsgPasswordChanged << "جديد";
+    }
+
+    void changingThePasswordShowsItsMessages()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, pass1);
+        QFETCH(QString, pass2);
+        QFETCH(QString, message);
+        QFETCH(QString, passwordAfter);
+        QVERIFY(m_app->DB->SetPassword(admin, QStringLiteral("قديم")));
+        auto* screen = qobject_cast<TKelChPassF*>(pages().OpenScreen(QStringLiteral("TKelChPassF"), QString(), 1, 0));
+        QVERIFY(screen);
+        QCOMPARE(screen->VyTitleText->text(), QStringLiteral("     تغيير كلمة المرور"));
+        QCOMPARE(screen->UName->text(), admin);
+        QVERIFY(screen->UName->isReadOnly());
+        screen->OPass->setText(old);
+        screen->Pass1->setText(pass1);
+        screen->Pass2->setText(pass2);
+        screen->VyRActions->RunAction(screen->SaveAction);
+        QCOMPARE(m_app->Log->Entries.constLast().Msg, message);
+        QVERIFY(m_app->DB->LoadUser(admin));
+        QVERIFY(m_app->DB->CheckPassword(admin, passwordAfter));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    TestPages test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_db_pages.moc"
