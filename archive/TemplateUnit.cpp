@@ -1,0 +1,308 @@
+#include "archive/TemplateUnit.h"
+
+#include "archive/ArchiveKeysU.h"
+#include "db/KelErrorsU.h"
+#include "framework/DoxDBGrid.h"
+#include "framework/KelDBEditU.h"
+#include "framework/KelactionsU.h"
+
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList inputKinds{QStringLiteral("singlelinetext"), QStringLiteral("date"), QStringLiteral("number")};
+
+QJsonObject propertiesOf(const QJsonValue& element)
+{
+    return element.toObject().value(QStringLiteral("Properties")).toObject();
+}
+
+QString text(const QJsonObject& object, const char* member)
+{
+    return object.value(QLatin1String(member)).toVariant().toString();
+}
+
+QString templateError(const QString& templateName, const QString& problem)
+{
+    return QStringLiteral("القالب «%1» غير صالح: %2").arg(templateName, problem);
+}
+
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+QStringList columnsOf(TKelConnection& connection, const QString& table)
+{
+    QStringList columns;
+    QSqlQuery query = connection.run(QStringLiteral("archive.table_columns"), {{QStringLiteral("table"), table}});
+    while (query.next())
+        columns << query.value(0).toString().toUpper();
+    return columns;
+}
+
+void requireColumns(TKelConnection& connection, const QString& table, const QStringList& wanted, const QString& templateName)
+{
+    if (!isPlainName(table))
+        throw EKelError(templateError(templateName, QStringLiteral("اسم الجدول «%1» غير مقبول").arg(table)));
+    const QStringList columns = columnsOf(connection, table);
+    if (columns.isEmpty())
+        throw EKelError(templateError(templateName, QStringLiteral("الجدول %1 غير موجود في قاعدة البيانات").arg(table)));
+    for (const QString& column : wanted) {
+        if (!isPlainName(column) || !columns.contains(column.toUpper()))
+            throw EKelError(templateError(templateName, QStringLiteral("العمود «%1» غير موجود في الجدول %2").arg(column, table)));
+    }
+}
+} // namespace
+
+QString ResolveTemplate(TKelConnection& connection, const QVariant& documentTemplate, const QVariant& project)
+{
+    if (!documentTemplate.toString().isEmpty())
+        return documentTemplate.toString();
+    QSqlQuery query = connection.run(QStringLiteral("archive.template_of_project"), {{QStringLiteral("project"), project}});
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+QString KelJoinTemplateLines(const QString& text)
+{
+    QString joined = text;
+    if (joined.startsWith(QChar(0xFEFF)))
+        joined.remove(0, 1);
+    joined.remove(QLatin1Char('\r'));
+    joined.remove(QLatin1Char('\n'));
+    return joined;
+}
+
+QString ReadTemplateText(TKelConnection& connection, const QString& templateKey)
+{
+    QSqlQuery query = connection.exec(
+        connection.render(QStringLiteral("Select T_METADATA.OBJ from {archive}.T_METADATA where T_METADATA.ID = ?")), {templateKey});
+    return query.next() ? KelJoinTemplateLines(query.value(0).toString()) : QString();
+}
+
+QList<TTemplateInput> KelLayoutTemplateInputs(const QJsonArray& ctrls, int boxWidth)
+{
+    QList<TTemplateInput> inputs;
+    int x = boxWidth;
+    int y = 20;
+    for (int i = 0; i < ctrls.size(); ++i) {
+        const QString kind = ctrls.at(i).toObject().value(QStringLiteral("CtrlType")).toString();
+        if (!inputKinds.contains(kind))
+            continue;
+        if (i > 0 && i % 3 == 0) {
+            x = boxWidth;
+            y += 26;
+        }
+        const QJsonObject properties = propertiesOf(ctrls.at(i));
+        inputs.append({kind, text(properties, "Label"), text(properties, "BindTo"), QRect(x - 65, y, 60, 21),
+                       QRect(x - 220, y, 150, 21)});
+        x -= 220;
+    }
+    return inputs;
+}
+
+TTemplateLayout KelReadTemplateLayout(const QString& json, int boxWidth, const QString& templateName)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (!document.isObject())
+        throw EKelError(templateError(templateName, QStringLiteral("نص التعريف ليس بصيغة JSON صحيحة (%1)").arg(error.errorString())));
+    const QJsonArray ctrls = document.object().value(QStringLiteral("ctrls")).toArray();
+    TTemplateLayout layout;
+    const QJsonObject window = propertiesOf(ctrls.at(0));
+    layout.caption = text(window, "Caption");
+    layout.table = text(window, "TableName");
+    layout.header = text(window, "Label");
+    layout.inputs = KelLayoutTemplateInputs(ctrls, boxWidth);
+    for (const QJsonValue& element : ctrls) {
+        if (element.toObject().value(QStringLiteral("CtrlType")).toString() != QLatin1String("grid"))
+            continue;
+        const QJsonObject properties = propertiesOf(element);
+        layout.gridTable = text(properties, "BindTo");
+        for (const QJsonValue& column : properties.value(QStringLiteral("DataColumns")).toArray())
+            layout.gridColumns.append({text(column.toObject(), "bindto"), text(column.toObject(), "label")});
+    }
+    return layout;
+}
+
+void KelCheckTemplateTables(TKelConnection& connection, const TTemplateLayout& layout, const QString& templateName)
+{
+    QStringList inputs{QStringLiteral("ID")};
+    for (const TTemplateInput& input : layout.inputs)
+        inputs << input.bindTo;
+    if (!layout.inputs.isEmpty())
+        requireColumns(connection, layout.table, inputs, templateName);
+    if (layout.gridTable.isEmpty())
+        return;
+    QStringList detail{QStringLiteral("ID"), QStringLiteral("MASTERID")};
+    for (const auto& column : layout.gridColumns)
+        detail << column.first;
+    requireColumns(connection, layout.gridTable, detail, templateName);
+}
+
+// --- the window ---------------------------------------------------------
+
+TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QWidget* owner)
+    : QDialog(owner), Schema(connection.names().archive), m_connection(connection), m_json(json)
+{
+    setWindowTitle(QStringLiteral("TemplateForm"));
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(795, 570);
+    for (TKelSet* set : {&MasterSet, &DetailSet, &vyqDOCS}) {
+        set->setParent(this);
+        set->setKelServerDB(&connection);
+        set->setKelExcludFlds({QString()});
+        set->setKelUser(Schema);
+    }
+    // The document row and its data row are written together by Save.
+    vyqDOCS.setKelCachedUpdates(true);
+    MasterSet.setKelCachedUpdates(true);
+    vyqDOCS.setKelTblName(QStringLiteral("VYPROJ_DOCS"));
+    vyqDOCS.setCommandText(QStringLiteral("select VYPROJ_DOCS.* from {archive}.VYPROJ_DOCS where VYPROJ_DOCS.ID = :pid"));
+    DetailSet.AfterInsert = [this](TKelSet& row) {
+        row.SetValue(QStringLiteral("ID"), KelNextKey(m_connection));
+        row.SetValue(QStringLiteral("MASTERID"), m_documentId);
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Label1 = new QLabel(this);
+    Label1->setFixedHeight(30);
+    Label1->setAutoFillBackground(true);
+    QPalette headerColours = Label1->palette();
+    headerColours.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0)); // sky blue
+    headerColours.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00)); // lime
+    Label1->setPalette(headerColours);
+    QFont headerFont = Label1->font();
+    headerFont.setPixelSize(30);
+    Label1->setFont(headerFont);
+    layout->addWidget(Label1);
+
+    auto* panel1 = new QWidget(this);
+    auto* panel1Layout = new QVBoxLayout(panel1);
+    auto* general = new QGroupBox(QStringLiteral("  بيانات عامة للمستند "), panel1);
+    general->setFixedWidth(570);
+    auto* generalLayout = new QGridLayout(general);
+    for (const auto& [row, caption, field] : {std::tuple{0, "الاسم", "NAME"}, std::tuple{1, "ملاحظات", "NOTES"}}) {
+        generalLayout->addWidget(new QLabel(QString::fromUtf8(caption), general), row, 0);
+        auto* edit = new TKelDBEdit(general);
+        edit->bind(&vyqDOCS, QString::fromLatin1(field));
+        generalLayout->addWidget(edit, row, 1);
+    }
+    panel1Layout->addWidget(general, 0, Qt::AlignTrailing);
+    masterBox = new QGroupBox(QStringLiteral("  بيانات النموذج template "), panel1);
+    masterBox->setFixedSize(BoxWidth, 140);
+    panel1Layout->addWidget(masterBox);
+    KelActionList1 = new TKelActionList(panel1);
+    KelActionList1->setDataSource(&MasterSet);
+    KelActionList1->HasSeqOrdr = false;
+    TKelAction* save = KelActionList1->AddAction(TKelActionType::Aed_Post, QStringLiteral("حفظ"));
+    save->setToolTip(QStringLiteral("حفظ التعديلات"));
+    save->OnHandle = [this](QObject*, bool&, QString&) { Save(); };
+    KelActionList1->BuildBar();
+    panel1Layout->insertWidget(0, KelActionList1->BarPanel());
+    layout->addWidget(panel1);
+
+    Panel2 = new QWidget(this);
+    Panel2->setFixedHeight(30);
+    auto* panel2Layout = new QVBoxLayout(Panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel2);
+    Panel3 = new QWidget(this);
+    auto* panel3Layout = new QVBoxLayout(Panel3);
+    DetailGrid = new TDoxDBGrid(Panel3);
+    DetailGrid->setDataSet(&DetailSet);
+    panel3Layout->addWidget(DetailGrid);
+    layout->addWidget(Panel3, 1);
+    KelActionList2 = new TKelActionList(Panel2);
+    KelActionList2->HasSeqOrdr = false;
+    KelActionList2->setDataSource(&DetailSet);
+    KelActionList2->setDbGrid(DetailGrid);
+    for (TKelActionType kind : {TKelActionType::Anv_nav, TKelActionType::act_seprator, TKelActionType::AEdit_EDit})
+        KelActionList2->AddAction(kind);
+    KelActionList2->BuildBar();
+    panel2Layout->addWidget(KelActionList2->BarPanel());
+}
+
+void TTemplateForm::Build(const QString& json, const QString& templateName)
+{
+    m_layout = KelReadTemplateLayout(json, BoxWidth, templateName);
+    KelCheckTemplateTables(m_connection, m_layout, templateName);
+    setWindowTitle(m_layout.caption);
+    Label1->setText(m_layout.header);
+    Panel2->hide();
+    Panel3->hide();
+    DetailGrid->hide();
+    if (!m_layout.inputs.isEmpty()) {
+        MasterSet.setKelTblName(m_layout.table);
+        MasterSet.setCommandText(QStringLiteral("select * from {archive}.%1 where id = :Pid").arg(m_layout.table));
+    }
+    for (const TTemplateInput& input : std::as_const(m_layout.inputs)) {
+        auto* label = new QLabel(input.label, masterBox);
+        label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        label->setGeometry(input.labelRect);
+        auto* edit = new TKelDBEdit(masterBox);
+        edit->setGeometry(input.editRect);
+        edit->bind(&MasterSet, input.bindTo);
+        InputEdits.append(edit);
+    }
+    if (m_layout.gridTable.isEmpty())
+        return;
+    DetailSet.setKelTblName(m_layout.gridTable);
+    DetailSet.setCommandText(QStringLiteral("select * from {archive}.%1 where MASTERID = :pid").arg(m_layout.gridTable));
+    QList<TKelModelColumn> columns;
+    for (const auto& [field, title] : std::as_const(m_layout.gridColumns))
+        columns.append({field, title, 75});
+    DetailGrid->setColumns(columns);
+    Panel2->show();
+    Panel3->show();
+    DetailGrid->show();
+}
+
+void TTemplateForm::OpenFor(const QVariant& documentId)
+{
+    m_documentId = documentId;
+    vyqDOCS.Close();
+    vyqDOCS.Params = {{QStringLiteral("pid"), documentId}};
+    vyqDOCS.Open();
+    if (!MasterSet.CommandText().isEmpty()) {
+        MasterSet.Close();
+        MasterSet.Params = {{QStringLiteral("Pid"), documentId}};
+        MasterSet.Open();
+        if (MasterSet.IsEmpty()) {
+            MasterSet.Append();
+            MasterSet.SetValue(QStringLiteral("ID"), documentId);
+        }
+    }
+    if (!DetailSet.CommandText().isEmpty()) {
+        DetailSet.Close();
+        DetailSet.Params = {{QStringLiteral("pid"), documentId}};
+        DetailSet.Open();
+    }
+}
+
+void TTemplateForm::Save()
+{
+    vyqDOCS.Post();
+    MasterSet.Post();
+    {
+        TKelTransaction transaction(m_connection);
+        for (TKelSet* set : {&vyqDOCS, &MasterSet})
+            for (const TKelStatement& statement : set->PendingStatements())
+                m_connection.exec(statement.text, statement.values);
+        transaction.commit();
+    }
+    vyqDOCS.MergeChangeLog();
+    MasterSet.MergeChangeLog();
+    vyqDOCS.Edit();
+}
+
+void BuildTemplateControls(TTemplateForm& form, const QString& json, const QString& templateName)
+{
+    form.Build(json, templateName);
+}

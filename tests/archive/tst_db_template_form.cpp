@@ -1,0 +1,191 @@
+// Document templates: which template a document gets, how its text is read,
+// where its fields go, and the window saving the document and its data
+// together.
+#include "KelScriptedDialogsU.h"
+#include "KelTestDbU.h"
+
+#include "archive/TemplateInstallerU.h"
+#include "archive/TemplateUnit.h"
+#include "db/KelErrorsU.h"
+#include "framework/KelDBEditU.h"
+
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+namespace {
+QString contract(const QString& extraColumn = QString())
+{
+    return QStringLiteral(R"({"ctrls": [
+      {"CtrlType": "form", "Properties": {"Caption": "عقد", "TableName": "TPL_DEAL", "Label": "بيانات العقد"}},
+      {"CtrlType": "singlelinetext", "Properties": {"BindTo": "PARTY", "Label": "الطرف"}},
+      {"CtrlType": "date", "Properties": {"BindTo": "SIGNED_ON", "Label": "التاريخ"}},
+      {"CtrlType": "number", "Properties": {"BindTo": "AMOUNT%1", "Label": "القيمة"}},
+      {"CtrlType": "grid", "Properties": {"BindTo": "TPL_DEAL_PAY", "Label": "الدفعات",
+        "DataColumns": [{"bindto": "DUE", "label": "الاستحقاق"}, {"bindto": "PAID", "label": "المدفوع"}]}}]})")
+        .arg(extraColumn);
+}
+} // namespace
+
+class TestTemplateForm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TKelTestDatabase> m_db;
+    std::unique_ptr<TKelConnection> m_connection;
+    QTemporaryDir m_dir;
+
+    TKelConnection& db() { return *m_connection; }
+
+    void addProject(int id, int parent)
+    {
+        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)")),
+                  {id, parent, QStringLiteral("p%1").arg(id)});
+    }
+
+    void addTemplate(int id, int project)
+    {
+        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.T_METADATA (ID, PROJID, OBJ) VALUES (?, ?, '{}')")), {id, project});
+    }
+
+    int count(const QString& table, int id)
+    {
+        QSqlQuery query = db().exec(db().render(QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE ID = ?").arg(table)), {id});
+        query.next();
+        return query.value(0).toInt();
+    }
+
+    void installContract()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("deal.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(contract().toUtf8());
+        out.close();
+        KelInstallTemplate(db(), file, QString());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TKelTestDatabase>();
+        KEL_REQUIRE_DATABASE(*m_db);
+        m_connection = std::make_unique<TKelConnection>(QStringLiteral("templates"));
+        m_db->open(*m_connection);
+    }
+
+    void cleanup()
+    {
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    void fieldsGoInThreesRightToLeft()
+    {
+        const QJsonArray ctrls = QJsonDocument::fromJson(contract().toUtf8()).object().value(QStringLiteral("ctrls")).toArray();
+        const QList<TTemplateInput> inputs = KelLayoutTemplateInputs(ctrls, 779);
+        QCOMPARE(inputs.size(), 3);
+        QCOMPARE(inputs.at(0).labelRect, QRect(714, 20, 60, 21));
+        QCOMPARE(inputs.at(0).editRect, QRect(559, 20, 150, 21));
+        QCOMPARE(inputs.at(1).editRect, QRect(339, 20, 150, 21));
+        // The fourth element of the array starts a new row, though only the third field.
+        QCOMPARE(inputs.at(2).labelRect, QRect(714, 46, 60, 21));
+        QCOMPARE(inputs.at(2).bindTo, QStringLiteral("AMOUNT"));
+    }
+
+    void templateTextIsJoined()
+    {
+        QCOMPARE(KelJoinTemplateLines(QStringLiteral("\uFEFF{\"a\":\r\n \"b\"}\n")), QStringLiteral("{\"a\": \"b\"}"));
+    }
+
+    void nearestProjectsNewestTemplate()
+    {
+        addProject(10, 0);
+        addProject(11, 10);
+        addProject(12, 11);
+        addProject(13, 13); // its own parent
+        addTemplate(201, 10);
+        addTemplate(202, 10);
+        addTemplate(203, 13);
+        QCOMPARE(ResolveTemplate(db(), QVariant(), 12), QStringLiteral("202"));
+        QCOMPARE(ResolveTemplate(db(), QVariant(), 10), QStringLiteral("202"));
+        QCOMPARE(ResolveTemplate(db(), 201, 12), QStringLiteral("201"));
+        QCOMPARE(ResolveTemplate(db(), QVariant(), 13), QStringLiteral("203"));
+        QCOMPARE(ResolveTemplate(db(), QVariant(), 99), QString());
+    }
+
+    void badTemplatesNameTheProblem_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("not JSON") << QStringLiteral("{\"ctrls\": [") << QStringLiteral("JSON");
+        QTest::newRow("missing column") << contract(QStringLiteral("_X")) << QStringLiteral("AMOUNT_X");
+        QTest::newRow("hostile column") << contract(QStringLiteral("; drop table T_METADATA")) << QStringLiteral("drop table");
+    }
+    void badTemplatesNameTheProblem()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, words);
+        installContract();
+        TTemplateForm form(db(), json);
+        try {
+            BuildTemplateControls(form, json, QStringLiteral("عقد"));
+            QFAIL("a bad template was built");
+        } catch (const EKelError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("«عقد»")) && error.message().contains(words),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(form.InputEdits.isEmpty());
+    }
+
+    void windowSavesDocumentAndDataTogether()
+    {
+        installContract();
+        TKelScriptedDialogs dialogs;
+        addProject(10, 0);
+        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (900, 10, 'd')")));
+        TTemplateForm form(db(), contract());
+        BuildTemplateControls(form, contract(), QStringLiteral("عقد"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("عقد"));
+        QCOMPARE(form.InputEdits.size(), 3);
+        QVERIFY(!form.Panel3->isHidden());
+        form.OpenFor(900);
+        form.vyqDOCS.SetValue(QStringLiteral("NOTES"), QStringLiteral("ملاحظة 'مهمة'"));
+        form.InputEdits.at(0)->setText(QStringLiteral("شركة"));
+        Q_EMIT form.InputEdits.at(0)->textEdited(form.InputEdits.at(0)->text());
+        form.MasterSet.SetAsString(QStringLiteral("SIGNED_ON"), QStringLiteral("01/02/2024"));
+        form.Save();
+        QCOMPARE(count(QStringLiteral("TPL_DEAL"), 900), 1);
+        QSqlQuery notes = db().exec(db().render(QStringLiteral("SELECT NOTES FROM {archive}.VYPROJ_DOCS WHERE ID = 900")));
+        QVERIFY(notes.next());
+        QCOMPARE(notes.value(0).toString(), QStringLiteral("ملاحظة 'مهمة'"));
+        // A detail row goes to the detail table at once, keyed to the document.
+        form.DetailSet.Append();
+        form.DetailSet.SetValue(QStringLiteral("PAID"), 5);
+        form.DetailSet.Post();
+        QSqlQuery detail = db().exec(db().render(QStringLiteral("SELECT MASTERID FROM {archive}.TPL_DEAL_PAY")));
+        QVERIFY(detail.next());
+        QCOMPARE(detail.value(0).toInt(), 900);
+    }
+
+    void failedSaveWritesNeither()
+    {
+        installContract();
+        TKelScriptedDialogs dialogs;
+        addProject(10, 0);
+        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (901, 10, 'before')")));
+        TTemplateForm form(db(), contract());
+        BuildTemplateControls(form, contract(), QStringLiteral("عقد"));
+        form.OpenFor(901);
+        form.vyqDOCS.SetValue(QStringLiteral("NAME"), QStringLiteral("after"));
+        form.MasterSet.SetValue(QStringLiteral("PARTY"), QStringLiteral("x"));
+        db().exec(db().render(QStringLiteral("DROP TABLE {archive}.TPL_DEAL"))); // the data row cannot be written
+        QVERIFY_THROWS_EXCEPTION(EKelError, form.Save());
+        QSqlQuery name = db().exec(db().render(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS WHERE ID = 901")));
+        QVERIFY(name.next());
+        QCOMPARE(name.value(0).toString(), QStringLiteral("before"));
+        QCOMPARE(form.vyqDOCS.ChangeCount(), 1); // still pending for another try
+    }
+};
+
+QTEST_MAIN(TestTemplateForm)
+#include "tst_db_template_form.moc"
