@@ -1,6 +1,7 @@
 // Start-up with scripted dialogs: the first run, the login dialog with a
 // refusal and an acceptance, cancelling, and the main window; the
 // screenshots of docs/screenshots are grabbed here.
+#include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 
 #include "core/KelApplicationU.h"
@@ -30,9 +31,7 @@ T* child(QWidget& parent, const char* name)
 
 void saveScreenshot(QWidget& widget, const QString& name)
 {
-    const QString folder = QStringLiteral(KEL_SOURCE_DIR "/docs/screenshots");
-    QDir().mkpath(folder);
-    QVERIFY(widget.grab().save(folder + QLatin1Char('/') + name));
+    QVERIFY(KelSaveScreenshot(widget.grab().toImage(), name));
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "KelScreenshotU.h"
 #include "ImagingTestSupport.h"
 
 #include "imaging/GraphicFormatsU.h"
@@ -340,11 +341,7 @@ void TstViewer::screenshotAtFitWidth()
     const QRect area = Viewer->viewport()->geometry();
     QCOMPARE(qGray(shot.pixel(area.left() + 1, area.top() + middle)), 255);
     QCOMPARE(qGray(shot.pixel(area.right() - 1, area.top() + middle)), 255);
-    const QString folder = qEnvironmentVariable("KEL_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        QVERIFY(shot.save(QDir(folder).filePath("viewer-fit-width.png")));
-    }
+    QVERIFY(KelSaveScreenshot(shot, QStringLiteral("viewer-fit-width.png")));
 }
 
 QTEST_MAIN(TstViewer)
