@@ -64,16 +64,12 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<TKelTestDatabase>();
         KEL_REQUIRE_DATABASE(*m_db);
-        {
-            TKelConnection prepare(QStringLiteral("prepare"));
-            m_db->open(prepare);
-        }
         m_dialogs = std::make_unique<TKelScriptedDialogs>();
         m_app = std::make_unique<TVyMyApp>();
         m_app->Init();
         m_app->Log->Switches = TKelLog::StatusBarOut;
         m_app->Log->ErrorFile = m_dir.filePath(QStringLiteral("errors.log"));
-        QVERIFY(m_app->DB->Connect(QString(), QString(), m_db->service()));
+        KelConnectApp(*m_app, *m_db);
     }
 
     void cleanup()

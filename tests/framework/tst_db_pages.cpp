@@ -90,17 +90,13 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<TKelTestDatabase>();
         KEL_REQUIRE_DATABASE(*m_db);
-        {
-            TKelConnection prepare(QStringLiteral("prepare"));
-            m_db->open(prepare);
-        }
         m_dialogs = std::make_unique<TKelScriptedDialogs>();
         m_app = std::make_unique<TKelFormApp>();
         m_app->AppData.setProgID(QStringLiteral("vydms_pages_test"));
         m_app->AppData.setDbmgruser(QStringLiteral("vymanager_21"));
         m_app->Init();
         m_app->Log->Switches = TKelLog::StatusBarOut;
-        QVERIFY(m_app->DB->Connect(QString(), QString(), m_db->service()));
+        KelConnectApp(*m_app, *m_db);
         KelLogInAs(*m_app, admin);
         m_app->BuildMainWindow();
         pages().RegisterScreen(KelScreenClass<TTestScreen>());

@@ -10,6 +10,15 @@ int scalar(TKelConnection& db, const QString& text, const QVariantList& values)
 }
 } // namespace
 
+void KelConnectApp(TKelApp& app, const TKelTestDatabase& db)
+{
+    {
+        TKelConnection prepare(QStringLiteral("prepare"));
+        db.open(prepare);
+    }
+    QVERIFY(app.DB->Connect(QString(), QString(), db.service()));
+}
+
 void KelGrantKeys(TKelApp& app, const QString& user, const QStringList& keys)
 {
     TKelConnection& db = app.DB->Connection;
