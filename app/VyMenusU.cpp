@@ -1,5 +1,7 @@
 #include "app/VyMenusU.h"
 
+#include "archive/zprojectdocsU.h"
+
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
 {
     TKelRegResult group;
@@ -14,10 +16,10 @@ void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMe
 
 void VyRegisterArchiveMenus(TKelPages& pages)
 {
-    // An entry is added here when its screen exists, e.g. the workspace:
-    //   {QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}
-    // The privileges screens opened from the workspace join with RegisterScreen.
-    VyRegisterGroup(pages, QStringLiteral("المشروع"), {});
+    // An entry is added here when its screen exists; the searches and the
+    // mailbox join their groups the same way.  The privileges screens opened
+    // from the workspace join with RegisterScreen.
+    VyRegisterGroup(pages, QStringLiteral("المشروع"), {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}});
     VyRegisterGroup(pages, QStringLiteral("البحث"), {});
     VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"), {});
 }

@@ -1,6 +1,7 @@
 // The menus a user sees: the framework's groups and entries by their keys,
 // command entries for the administrator only, archive groups whose entries
 // need the group's key; the screenshot of the main window with a menu open.
+#include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
 #include "KelTestUsersU.h"
@@ -87,13 +88,16 @@ private Q_SLOTS:
         QTest::newRow("administrator")
             << admin << QStringList()
             << QStringList{"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|حول البرنامج|إغلاق البرنامج",
-                           "  مستخدم  =تغيير كلمة المرور", "  المشروع  =", "  البحث  =", "  البريد الإلكتروني  ="};
+                           "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
         QTest::newRow("entry without its group") << "سالم" << QStringList{"إبدأ", "TKelChPassF"}
                                                  << QStringList{"  إبدأ  =تغيير كلمة المرور"};
         QTest::newRow("one archive group") << "سالم" << QStringList{"البحث"} << QStringList{"  البحث  ="};
+        QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
+        QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
+                                       << QStringList{"  المشروع  =  المشروع"};
         QTest::newRow("no keys") << "سالم" << QStringList() << QStringList();
     }
 
@@ -178,9 +182,7 @@ private Q_SLOTS:
         QPainter painter(&shot);
         painter.drawPixmap(m_app->MainForm->mapFromGlobal(menu->pos()), menu->grab());
         painter.end();
-        const QString folder = QStringLiteral(KEL_SOURCE_DIR "/docs/screenshots");
-        QDir().mkpath(folder);
-        QVERIFY(shot.save(folder + QStringLiteral("/main-window-menu.png")));
+        QVERIFY(KelSaveScreenshot(shot.toImage(), QStringLiteral("main-window-menu.png")));
         menu->close();
     }
 };

@@ -1,0 +1,397 @@
+#include "archive/zprojectdocsU.h"
+
+#include "archive/AddFolderForm.h"
+#include "archive/AddSunU.h"
+#include "archive/ArchiveKeysU.h"
+#include "archive/FileIntakeU.h"
+#include "archive/TemplateUnit.h"
+#include "core/KelAppU.h"
+#include "core/KelDialogsU.h"
+#include "core/KelSetU.h"
+#include "db/KelErrorsU.h"
+#include "framework/DoxDBGrid.h"
+#include "framework/KelFormAppU.h"
+#include "framework/KelLookUpU.h"
+#include "framework/KelPagesU.h"
+#include "framework/KelStandardU.h"
+#include "framework/KelTreeU.h"
+#include "framework/KelactionsU.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+const QString Tzprojectdocsf::ChildrenRefusal = QStringLiteral("هذا المشروع له أبناء و لا يمكن حذفه");
+
+namespace {
+void reopen(TKelSet& set)
+{
+    set.Close();
+    set.Open();
+}
+
+QVariant keyOf(const TKelSet* set, const char* field = "ID")
+{
+    return set && set->Active() && !set->IsEmpty() ? set->Value(QString::fromLatin1(field)) : QVariant();
+}
+
+TKelSet* archiveList(QObject* owner, TKelConnection& connection, const QString& table, const QStringList& excluded,
+                     const QString& text)
+{
+    auto* set = new TKelSet(owner);
+    set->setKelServerDB(&connection);
+    set->setKelExcludFlds(excluded);
+    set->setKelUser(connection.names().archive);
+    if (!table.isEmpty())
+        set->setKelTblName(table);
+    set->setCommandText(text);
+    return set;
+}
+
+QWidget* titledStrip(const QString& caption, QWidget* parent)
+{
+    auto* strip = new QLabel(caption, parent);
+    strip->setAutoFillBackground(true);
+    strip->setBackgroundRole(QPalette::Highlight);
+    strip->setForegroundRole(QPalette::HighlightedText);
+    strip->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    return strip;
+}
+} // namespace
+
+Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
+{
+    TKelConnection& db = connection();
+    VyQ->setKelServerDB(&db);
+    VyQ->setKelExcludFlds({QStringLiteral("NodeName"), QStringLiteral("lvl"), QStringLiteral("PRNTID")});
+    VyQ->setKelUser(db.names().archive);
+    VyQ->setKelTblName(QStringLiteral("V_PROJECTS"));
+    VyQ->setCommandText(QStringLiteral("select * from {archive}.V_PROJECTS"));
+    vyq2 = archiveList(this, db, QStringLiteral("VYPROJ_DOCS"),
+                       {QStringLiteral("FULLTEXT"), QStringLiteral("prjname"), QStringLiteral("stsname"),
+                        QStringLiteral("secname"), QStringLiteral("FILE_CO")},
+                       QStringLiteral("select VYPROJ_DOCS.*, VYPROJECTS.NAME || '-' || VYPROJECTS.ID prjname,\n"
+                                      "ZDOC_STATUS.NAME stsname, ZDOC_SECRET.NAME secname\n"
+                                      "from {archive}.VYPROJ_DOCS\n"
+                                      "left join {archive}.VYPROJECTS on VYPROJ_DOCS.PROJID = VYPROJECTS.ID\n"
+                                      "left join {archive}.ZDOC_STATUS on VYPROJ_DOCS.ZSTATUSID = ZDOC_STATUS.ID\n"
+                                      "left join {archive}.ZDOC_SECRET on VYPROJ_DOCS.ZSECRETID = ZDOC_SECRET.ID\n"
+                                      "where VYPROJ_DOCS.PROJID = :pid"));
+    VyQFolders = archiveList(this, db, QStringLiteral("VYPROJ_DOCS_FOLDERS"),
+                             {QStringLiteral("BIN_ON_DB"), QStringLiteral("FILE_ON_SERVER")},
+                             QStringLiteral("SELECT ID, PROJID, DOCID, ISFOLDER, NAME, PATH, COALESCE(PRNT, 0) PRNT, NOTES,\n"
+                                            "VYCRT_USER, VYCRT_DAT, VYUPDT_USER, VYUPDT_DAT, FILE_ON_SERVER, FILE_OR_LOB,\n"
+                                            "FILE_MIME, FILE_EXT FROM {archive}.VYPROJ_DOCS_FOLDERS where docid = :pid"));
+    qVersions = archiveList(this, db, QString(), {},
+                            QStringLiteral("SELECT ID, PROJID, DOCID, FILEID, FILENAME, NOTE, FILELINK, FILEFORMAT, VIEWCO,\n"
+                                           "DOWNLOADCO, ISDELETED, ISACTIVE, FILE_MIME, VYCRT_USER, VYCRT_DAT, VYUPDT_USER,\n"
+                                           "VYUPDT_DAT FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = :pid"));
+    buildLayout();
+    declareActions();
+    chainLists();
+}
+
+Tzprojectdocsf::~Tzprojectdocsf() = default;
+
+TKelConnection& Tzprojectdocsf::connection() const
+{
+    TKelConnection* db = TKelConnection::processDefault();
+    if (!db)
+        throw EKelDBError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"));
+    return *db;
+}
+
+void Tzprojectdocsf::buildLayout()
+{
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    Body()->addWidget(split, 1);
+
+    auto* projects = new QWidget(split);
+    projects->setMinimumWidth(300);
+    auto* projectsLayout = new QVBoxLayout(projects);
+    projectsLayout->addWidget(new QLabel(QStringLiteral("اسم المشروع"), projects));
+    zproject = new TDMZEditFind(projects);
+    zproject->KelLookUp().TableName = QStringLiteral("{archive}.VYPROJECTS");
+    zproject->KelLookUp().IDField = QStringLiteral("id");
+    zproject->KelLookUp().NoField = QStringLiteral("id");
+    zproject->setToolTip(QStringLiteral("أدخل حرف أو كلمة أو أكثر ثم اضغط ENTER للبحث ."));
+    connect(zproject, &TKelLookEdit::OnFind, this, [this] { reopen(*VyQ); });
+    projectsLayout->addWidget(zproject);
+    KelDbTree1 = new TKelDbTree(projects);
+    KelDbTree1->DBOpt = {QStringLiteral("ID"), QStringLiteral("prntid"), QStringLiteral("NodeName"), QStringLiteral("lvl")};
+    projectsLayout->addWidget(KelDbTree1, 1);
+
+    auto* main = new QWidget(split);
+    auto* mainLayout = new QVBoxLayout(main);
+    mainLayout->addWidget(titledStrip(QStringLiteral("مستندات المشروع"), main));
+    VyGrid1 = new TDoxDBGrid(main);
+    VyGrid1->setObjectName(QStringLiteral("VyGrid1"));
+    VyGrid1->setDataSet(vyq2);
+    VyGrid1->setColumns({{QStringLiteral("NAME"), QStringLiteral("الاسم"), 75},
+                         {QStringLiteral("NO"), QStringLiteral("رقم المستند"), 75},
+                         {QStringLiteral("NOTES"), QStringLiteral("ملاحظات"), 75},
+                         {QStringLiteral("prjname"), QStringLiteral("اسم المشروع"), 75},
+                         {QStringLiteral("stsname"), QStringLiteral("حالة الوثيقة"), 75},
+                         {QStringLiteral("secname"), QStringLiteral("مستوى السرية"), 75},
+                         {QStringLiteral("ISDELETED"), QStringLiteral("محذوفة؟"), 75},
+                         {QStringLiteral("ISACTIVE"), QStringLiteral("فعالة؟"), 75},
+                         {QStringLiteral("VYCRT_USER"), QStringLiteral("منشئ الملف"), 65},
+                         {QStringLiteral("VYCRT_DAT"), QStringLiteral("تاريخ الانشاء"), 52},
+                         {QStringLiteral("VYUPDT_USER"), QStringLiteral("معدل المستند"), 65},
+                         {QStringLiteral("VYUPDT_DAT"), QStringLiteral("تاريخ التعديل"), 52},
+                         {QStringLiteral("FILE_CO"), QStringLiteral("عدد الملفات"), 75},
+                         {QStringLiteral("VIEWCO"), QStringLiteral("عدد مرات المشاهدة"), 75}});
+    auto* lower = new QSplitter(Qt::Vertical, main);
+    lower->addWidget(VyGrid1);
+    auto* files = new QWidget(lower);
+    auto* filesLayout = new QVBoxLayout(files);
+    filesLayout->addWidget(titledStrip(QStringLiteral("المجلدات"), files));
+    auto* filesRow = new QHBoxLayout();
+    DoxDBGrid4 = new TDoxDBGrid(files);
+    DoxDBGrid4->setObjectName(QStringLiteral("DoxDBGrid4"));
+    DoxDBGrid4->setDataSet(VyQFolders);
+    DoxDBGrid4->setColumns({{QStringLiteral("NAME"), QStringLiteral("اسم الملف أو المجلد"), 69},
+                            {QStringLiteral("ISFOLDER"), QStringLiteral("هل هو ملجد"), 75},
+                            {QStringLiteral("PATH"), QStringLiteral("مسار الملف أو المجلد على نظام الملفات"), 75},
+                            {QStringLiteral("PRNT"), QStringLiteral("الأب"), 69},
+                            {QStringLiteral("NOTES"), QStringLiteral("ملاحظات"), 75},
+                            {QStringLiteral("VYCRT_USER"), QStringLiteral("اسم المستثمر الذي أنشأ السجل"), 75},
+                            {QStringLiteral("VYCRT_DAT"), QStringLiteral("تاريخ إنشاء السجل"), 75},
+                            {QStringLiteral("VYUPDT_USER"), QStringLiteral("اسم المستثمر الذي عدل السجل آخر مره"), 75},
+                            {QStringLiteral("FILE_OR_LOB"), QStringLiteral("مكان التخزين"), 75},
+                            {QStringLiteral("FILE_MIME"), QStringLiteral("نوع الملف المخزن"), 75},
+                            {QStringLiteral("FILE_EXT"), QStringLiteral("اللاحقه"), 75}});
+    KelDbTree2 = new TKelDbTree(files);
+    KelDbTree2->setFixedWidth(183);
+    KelDbTree2->setEnabled(false);
+    KelDbTree2->DBOpt = {QStringLiteral("ID"), QStringLiteral("PRNT"), QStringLiteral("NAME"), QStringLiteral("ISFOLDER")};
+    filesRow->addWidget(KelDbTree2);
+    filesRow->addWidget(DoxDBGrid4, 1);
+    filesLayout->addLayout(filesRow, 1);
+    auto* tabs = new QTabWidget(lower);
+    auto* versions = new QWidget(tabs);
+    auto* versionsLayout = new QVBoxLayout(versions);
+    DoxDBGrid1 = new TDoxDBGrid(versions);
+    DoxDBGrid1->setDataSet(qVersions);
+    DoxDBGrid1->setColumns({{QStringLiteral("FILENAME"), QStringLiteral("اسم الملف"), 184},
+                            {QStringLiteral("FILELINK"), QStringLiteral("رابط الملف"), 157},
+                            {QStringLiteral("FILEFORMAT"), QStringLiteral("صيغة الملف"), 63},
+                            {QStringLiteral("VYCRT_USER"), QStringLiteral("اسم منشئ الإصدار"), 102},
+                            {QStringLiteral("VYCRT_DAT"), QStringLiteral("تاريخ الإنشاء"), 75},
+                            {QStringLiteral("VIEWCO"), QStringLiteral("عدد مرات المشاهدة"), 109},
+                            {QStringLiteral("DOWNLOADCO"), QStringLiteral("عدد مرات التحميل"), 106},
+                            {QStringLiteral("ISDELETED"), QStringLiteral("محذوفة؟"), 75},
+                            {QStringLiteral("ISACTIVE"), QStringLiteral("فعالة؟"), 75},
+                            {QStringLiteral("NOTE"), QStringLiteral("ملاحظات"), 75}});
+    versionsLayout->addWidget(DoxDBGrid1, 1);
+    tabs->addTab(versions, QStringLiteral("إصدارات الملف الحالي"));
+    mainLayout->addWidget(lower, 1);
+
+    VyRActions2 = new TKelActionList(main);
+    FolderAction = new TKelActionList(files);
+    KelActionList3 = new TKelActionList(versions);
+    for (auto [list, grid, data] : {std::tuple{VyRActions2, VyGrid1, vyq2}, std::tuple{FolderAction, DoxDBGrid4, VyQFolders},
+                                    std::tuple{KelActionList3, DoxDBGrid1, qVersions}}) {
+        list->setDbGrid(grid);
+        list->setDataSource(data);
+    }
+}
+
+void Tzprojectdocsf::declareActions()
+{
+    auto custom = [](TKelActionList* list, const QString& caption, int width, std::function<void()> run) {
+        TKelAction* action = list->AddAction(TKelActionType::act_Custom, caption);
+        action->setShortcut(QKeySequence());
+        action->BtnShowCaption = true;
+        action->BtnWidth = width;
+        action->OnHandle = [run](QObject*, bool&, QString&) { run(); };
+        return action;
+    };
+    VyRActions->AddAction(TKelActionType::ATree_Trees);
+    VyRActions->AddAction(TKelActionType::Anv_nav);
+    VyRActions->AddAction(TKelActionType::AData_Refresh)->setToolTip(QStringLiteral("تحديث البيانات"));
+    VyRActions->AddAction(TKelActionType::Aed_Delete);
+    custom(VyRActions, QStringLiteral("مجلد جديد"), 75, [] {})->setVisible(false);
+    custom(VyRActions, QStringLiteral("تعديل مجلد"), 75, [] {})->setVisible(false);
+    custom(VyRActions, QStringLiteral("إظهار  الصلاحيات"), 120, [this] { PrivShow(); });
+    custom(VyRActions, QStringLiteral("إضافة ابن"), 120, [this] { AddSun(); });
+
+    VyRActions2->AddAction(TKelActionType::Anv_nav);
+    VyRActions2->AddAction(TKelActionType::AData_Refresh)->setToolTip(QStringLiteral("تحديث البيانات"));
+    custom(VyRActions2, QStringLiteral("جديد"), 75, [this] { NewDocument(); })->setShortcut(QKeySequence(Qt::Key_F1));
+    custom(VyRActions2, QStringLiteral("تعديل"), 75, [this] { EditDocument(); })->setShortcut(QKeySequence(Qt::Key_F1));
+    VyRActions2->AddAction(TKelActionType::Aed_Delete);
+    VyRActions2->AddAction(TKelActionType::Aed_Edit);
+    VyRActions2->AddAction(TKelActionType::Aed_Post);
+
+    custom(FolderAction, QStringLiteral("إضافة مجلد"), 100, [this] { AddFolder(); });
+    custom(FolderAction, QStringLiteral("إضافة صورة"), 120, [this] { AddPicture(); });
+
+    KelActionList3->AddAction(TKelActionType::Anv_nav);
+    KelActionList3->AddAction(TKelActionType::act_seprator);
+    KelActionList3->AddAction(TKelActionType::AData_Refresh)->setShortcut(QKeySequence(Qt::Key_F5));
+
+    PlaceActionBar(*VyRActions);
+    for (TKelActionList* list : {VyRActions2, FolderAction, KelActionList3}) {
+        list->HasSeqOrdr = false;
+        list->BuildBar();
+        if (auto* layout = qobject_cast<QBoxLayout*>(list->ParentDraw()->layout()))
+            layout->insertWidget(1, list->BarPanel());
+    }
+    VyRActions->HasSeqOrdr = false;
+}
+
+void Tzprojectdocsf::chainLists()
+{
+    // Opening a list scrolls it to its first row, so following the scroll
+    // also follows the open.
+    VyQ->AfterScroll = [this](TKelSet&) { reopen(*vyq2); };
+    vyq2->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(VyQ)); };
+    vyq2->AfterScroll = [this](TKelSet&) { reopen(*VyQFolders); };
+    VyQFolders->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(vyq2)); };
+    VyQFolders->AfterScroll = [this](TKelSet&) { reopen(*qVersions); };
+    qVersions->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(VyQFolders)); };
+
+    VyQ->AfterInsert = [this](TKelSet& set) { set.SetValue(QStringLiteral("ID"), KelNextKey(connection())); };
+    VyQ->BeforeDelete = [this](TKelSet& set) { refusePopulatedProject(set); };
+    vyq2->AfterInsert = [this](TKelSet& set) {
+        set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
+        set.SetValue(QStringLiteral("PROJID"), keyOf(VyQ));
+        set.SetValue(QStringLiteral("ISDELETED"), QStringLiteral("no"));
+        set.SetValue(QStringLiteral("ZSTATUSID"), 1);
+        set.SetValue(QStringLiteral("NAME"), QStringLiteral("Auto"));
+    };
+    VyQFolders->AfterInsert = [this](TKelSet& set) {
+        set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
+        set.SetValue(QStringLiteral("PROJID"), keyOf(VyQ));
+        set.SetValue(QStringLiteral("DOCID"), keyOf(vyq2));
+        set.SetValue(QStringLiteral("ISFOLDER"), 0);
+        set.SetValue(QStringLiteral("NAME"), QStringLiteral("name"));
+        set.SetValue(QStringLiteral("PATH"), QStringLiteral("path"));
+    };
+    KelDbTree1->setDataSet(VyQ);
+    KelDbTree2->setDataSet(VyQFolders);
+}
+
+void Tzprojectdocsf::InitScreen()
+{
+    // The base's InitScreen is not run: the lists open themselves here.
+    reopen(*VyQ);
+}
+
+void Tzprojectdocsf::PrepareScreen()
+{
+    Title = QStringLiteral("وثائق المشروع");
+    VyRActions->sqlstr = VyQ->CommandText();
+    VyRActions2->sqlstr = vyq2->CommandText();
+    FolderAction->sqlstr = VyQFolders->CommandText();
+    KelActionList3->sqlstr = qVersions->CommandText();
+}
+
+void Tzprojectdocsf::refusePopulatedProject(TKelSet& projects)
+{
+    const QVariant project = projects.Value(QStringLiteral("ID"));
+    QSqlQuery children = connection().run(QStringLiteral("archive.child_projects"), {{QStringLiteral("project"), project}});
+    if (children.next() && children.value(0).toInt() > 0) {
+        KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), ChildrenRefusal, QMessageBox::Ok);
+        throw EKelAbort();
+    }
+    vyq2->First();
+    while (!vyq2->IsEmpty())
+        vyq2->Delete();
+}
+
+void Tzprojectdocsf::AddSun()
+{
+    const QVariant parent = keyOf(VyQ);
+    VyQ->Append();
+    const QVariant id = VyQ->Value(QStringLiteral("ID"));
+    VyQ->SetValue(QStringLiteral("PRNT"), parent);
+    VyQ->SetValue(QStringLiteral("NAME"), id.toString());
+    VyQ->Post();
+    TAddSunForm dialog(connection(), this);
+    dialog.OpenProject(id);
+    KelDialogs().exec(dialog);
+}
+
+bool Tzprojectdocsf::runTemplateWindow(const QVariant& documentTemplate, const QVariant& project,
+                                       const QVariant& documentId, bool isNew)
+{
+    const QString templateKey = ResolveTemplate(connection(), documentTemplate, project);
+    if (templateKey.isEmpty())
+        return false;
+    const QString json = ReadTemplateText(connection(), templateKey);
+    TTemplateForm form(connection(), json, this);
+    BuildTemplateControls(form, json, templateKey);
+    form.OpenFor(documentId);
+    if (isNew && form.vyqDOCS.IsEmpty()) {
+        form.vyqDOCS.Append();
+        form.vyqDOCS.SetValue(QStringLiteral("ID"), documentId);
+        form.vyqDOCS.SetValue(QStringLiteral("PROJID"), project);
+        form.vyqDOCS.SetValue(QStringLiteral("ISDELETED"), QStringLiteral("no"));
+        form.vyqDOCS.SetValue(QStringLiteral("ZSTATUSID"), 1);
+    } else {
+        form.vyqDOCS.Edit();
+    }
+    KelDialogs().exec(form);
+    return true;
+}
+
+void Tzprojectdocsf::NewDocument()
+{
+    runTemplateWindow(keyOf(vyq2, "ZTMPLTID"), keyOf(VyQ), KelNextKey(connection()), true);
+}
+
+void Tzprojectdocsf::EditDocument()
+{
+    if (!keyOf(vyq2).isValid())
+        return;
+    runTemplateWindow(keyOf(vyq2, "ZTMPLTID"), keyOf(vyq2, "PROJID"), keyOf(vyq2), false);
+}
+
+void Tzprojectdocsf::AddFolder()
+{
+    if (!m_addFolder)
+        m_addFolder = std::make_unique<TFAddFolder>(this);
+    if (KelDialogs().exec(*m_addFolder) != QDialog::Accepted)
+        return;
+    connection().run(QStringLiteral("archive.insert_folder"),
+                     {{QStringLiteral("id"), KelNextKey(connection())},
+                      {QStringLiteral("project"), keyOf(vyq2, "PROJID")},
+                      {QStringLiteral("document"), keyOf(vyq2)},
+                      {QStringLiteral("name"), m_addFolder->EfolderName->text()}});
+}
+
+void Tzprojectdocsf::AddPicture()
+{
+    const QStringList files = KelDialogs().openFileNames(this, QString(), QString(), QStringLiteral("*.*"));
+    if (files.isEmpty())
+        return;
+    const bool onFolder = VyQFolders->Active() && !VyQFolders->IsEmpty()
+        && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
+    const TKelImportTarget target{keyOf(vyq2, "PROJID"), keyOf(vyq2), onFolder ? keyOf(VyQFolders) : QVariant()};
+    std::unique_ptr<QProgressDialog> progress;
+    if (files.size() > 1) {
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("جاري إضافة الملفات..."), QStringLiteral("إلغاء"), 0,
+                                                     int(files.size()), this);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+    }
+    KelImportFiles(connection(), files, target, [&progress](int done, int) {
+        if (!progress)
+            return true;
+        progress->setValue(done);
+        return !progress->wasCanceled(); // stops after the file just stored
+    });
+    reopen(*VyQFolders); // the new rows show at once
+}
+
+void Tzprojectdocsf::PrivShow()
+{
+    auto* app = dynamic_cast<TKelFormApp*>(KelApp());
+    if (app && app->Pages)
+        app->Pages->OpenScreenInTab(QStringLiteral("TZPrivsf"), keyOf(VyQ).toString(), 1);
+}

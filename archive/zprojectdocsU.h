@@ -1,0 +1,60 @@
+#pragma once
+// The archive's main screen: the project tree, the documents of the chosen
+// project, the folders and files of the chosen document and the versions of
+// the chosen file, each list following the one above it.
+#include "framework/VyPMainU.h"
+
+#include <memory>
+
+class TDMZEditFind;
+class TDoxDBGrid;
+class TFAddFolder;
+class TKelActionList;
+class TKelConnection;
+class TKelDbTree;
+class TKelSet;
+
+class Tzprojectdocsf : public TVyPmain {
+    Q_OBJECT
+public:
+    static const QString ChildrenRefusal;
+
+    explicit Tzprojectdocsf(QWidget* parent = nullptr);
+    ~Tzprojectdocsf() override;
+
+    void InitScreen() override;
+    void PrepareScreen() override;
+
+    TDMZEditFind* zproject = nullptr;
+    TKelDbTree* KelDbTree1 = nullptr;
+    TKelDbTree* KelDbTree2 = nullptr;
+    TKelSet* vyq2 = nullptr;
+    TKelSet* VyQFolders = nullptr;
+    TKelSet* qVersions = nullptr;
+    TDoxDBGrid* VyGrid1 = nullptr;
+    TDoxDBGrid* DoxDBGrid4 = nullptr;
+    TDoxDBGrid* DoxDBGrid1 = nullptr;
+    TKelActionList* VyRActions2 = nullptr;
+    TKelActionList* FolderAction = nullptr;
+    TKelActionList* KelActionList3 = nullptr;
+
+    // The commands, as the buttons run them.
+    void AddSun();
+    void NewDocument();
+    void EditDocument();
+    void AddFolder();
+    void AddPicture();
+    void PrivShow();
+
+private:
+    TKelConnection& connection() const;
+    void buildLayout();
+    void declareActions();
+    void chainLists();
+    void refusePopulatedProject(TKelSet& projects);
+    // Runs the template window for a document; false when no template applies.
+    bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,
+                           bool isNew);
+
+    std::unique_ptr<TFAddFolder> m_addFolder; // made on first use, keeps the last text
+};
