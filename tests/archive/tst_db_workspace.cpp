@@ -1,0 +1,183 @@
+// The project documents workspace on a small archive: the lists following
+// each other, the project commands, folders, documents through their
+// template, and files taken in from disk.
+#include "KelScriptedDialogsU.h"
+#include "KelTestDbU.h"
+#include "KelTestUsersU.h"
+
+#include "archive/AddFolderForm.h"
+#include "archive/TemplateInstallerU.h"
+#include "archive/TemplateUnit.h"
+#include "archive/zprojectdocsU.h"
+#include "core/KelAppU.h"
+#include "core/VyLogU.h"
+#include "core/kelDbU.h"
+#include "framework/KelTreeU.h"
+#include "framework/KelactionsU.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TKelTestDatabase> m_db;
+    std::unique_ptr<TKelApp> m_app;
+    std::unique_ptr<TKelScriptedDialogs> m_dialogs;
+    std::unique_ptr<Tzprojectdocsf> m_screen;
+    QTemporaryDir m_dir;
+
+    TKelConnection& db() { return m_app->DB->Connection; }
+
+    void run(const QString& statement, const QVariantList& values = {}) { db().exec(db().render(statement), values); }
+
+    QVariant scalar(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery query = db().exec(db().render(statement), values);
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+    TKelAction* action(TKelActionList* list, const QString& caption)
+    {
+        for (TKelAction* candidate : list->Actions())
+            if (candidate->text() == caption)
+                return candidate;
+        return nullptr;
+    }
+
+    void openScreen()
+    {
+        m_screen = std::make_unique<Tzprojectdocsf>();
+        m_screen->InitScreen();
+        m_screen->PrepareScreen();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db = std::make_unique<TKelTestDatabase>();
+        KEL_REQUIRE_DATABASE(*m_db);
+        m_app = std::make_unique<TKelApp>();
+        m_app->AppData.setDbmgruser(QStringLiteral("vymanager_21"));
+        m_app->Log->Switches = TKelLog::StatusBarOut;
+        m_app->Log->ErrorFile = m_dir.filePath(QStringLiteral("errors.log"));
+        KelConnectApp(*m_app, *m_db);
+        m_dialogs = std::make_unique<TKelScriptedDialogs>();
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1000, 0, 'الأرشيف')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1001, 1000, 'الفرع')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (2000, 1001, 'مستند')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (3000, 1001, 2000, 1, 'مجلد')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PRNT) VALUES (3001, 1001, 2000, 0, 'ملف', 3000)"));
+        openScreen();
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        m_dialogs.reset();
+        m_app.reset();
+        m_db.reset();
+    }
+
+    void listsFollowEachOther()
+    {
+        QCOMPARE(m_screen->VyQ->RecordCount(), 2);
+        QCOMPARE(m_screen->vyq2->RecordCount(), 0); // the root project has no documents
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QCOMPARE(m_screen->vyq2->RecordCount(), 1);
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("prjname")), QStringLiteral("الفرع-1001"));
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), 2);
+        QVERIFY(m_screen->KelDbTree1->treeModel().NodeOf(QStringLiteral("1001")));
+        QStandardItem* file = m_screen->KelDbTree2->treeModel().NodeOf(QStringLiteral("3001"));
+        QVERIFY(file && file->parent() && file->parent()->data(TKelDbTreeModel::KeyRole).toString() == QStringLiteral("3000"));
+    }
+
+    void projectWithChildrenIsNotDeleted()
+    {
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000));
+        TKelAction* remove = action(m_screen->VyRActions, QStringLiteral("حذف السجل"));
+        QVERIFY(remove);
+        m_dialogs->answerMessage(QMessageBox::Ok);
+        m_dialogs->answerMessage(QMessageBox::Ok);
+        m_screen->VyRActions->RunAction(remove);
+        QVERIFY(m_dialogs->messageTexts().contains(Tzprojectdocsf::ChildrenRefusal));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")).toInt(), 2);
+        // A childless project goes, its documents first.
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        m_dialogs->answerMessage(QMessageBox::Ok);
+        m_dialogs->answerMessage(QMessageBox::Ok);
+        m_screen->VyRActions->RunAction(remove);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS")).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS")).toInt(), 2);
+    }
+
+    void childProjectKeepsItsNumberWithoutAName()
+    {
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000));
+        m_screen->AddSun(); // the naming dialog is closed without "تخزين"
+        const QVariant child = scalar(QStringLiteral("SELECT ID FROM {archive}.VYPROJECTS WHERE PRNT = 1000 AND ID <> 1001"));
+        QVERIFY(child.isValid());
+        QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS WHERE ID = ?"), {child}).toString(), child.toString());
+        QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {child}).toInt(), 1000);
+    }
+
+    void folderNameIsStoredAsTyped()
+    {
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        const QString name = QStringLiteral("مجلد 'العقود'; --");
+        m_dialogs->answerDialog([&name](QDialog& dialog) {
+            static_cast<TFAddFolder&>(dialog).EfolderName->setText(name);
+            return int(QDialog::Accepted);
+        });
+        m_screen->AddFolder();
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE NAME = ? AND ISFOLDER = 1 "
+                                       "AND FILE_OR_LOB = 1 AND PATH = 'ضمن قاعدة البيانات' AND DOCID = 2000"),
+                        {name})
+                     .toInt(),
+                 1);
+    }
+
+    void newDocumentThroughItsTemplate()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("letter.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "خطاب", "TableName": "TPL_LETTER"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "SENDER", "Label": "المرسل"}}]})");
+        out.close();
+        KelInstallTemplate(db(), file, QStringLiteral("1000"));
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001)); // inherits its parent's template
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            auto& form = static_cast<TTemplateForm&>(dialog);
+            form.vyqDOCS.SetValue(QStringLiteral("NAME"), QStringLiteral("خطاب جديد"));
+            form.MasterSet.SetValue(QStringLiteral("SENDER"), QStringLiteral("الإدارة"));
+            form.Save();
+            return int(QDialog::Accepted);
+        });
+        m_screen->NewDocument();
+        const QVariant id = scalar(QStringLiteral("SELECT ID FROM {archive}.VYPROJ_DOCS WHERE NAME = 'خطاب جديد'"));
+        QVERIFY(id.isValid());
+        QCOMPARE(scalar(QStringLiteral("SELECT PROJID FROM {archive}.VYPROJ_DOCS WHERE ID = ?"), {id}).toInt(), 1001);
+        QCOMPARE(scalar(QStringLiteral("SELECT SENDER FROM {archive}.TPL_LETTER WHERE ID = ?"), {id}).toString(),
+                 QStringLiteral("الإدارة"));
+    }
+
+    void importedFilesShowAtOnce()
+    {
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 3000)); // a folder row is selected
+        const QString path = m_dir.filePath(QStringLiteral("scan.png"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("not really a picture");
+        out.close();
+        m_dialogs->answerFile(path);
+        m_screen->AddPicture();
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'png'")).toInt(), 3000);
+    }
+};
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_db_workspace.moc"
