@@ -22,7 +22,10 @@ qlonglong importOne(TKelConnection& connection, const QString& path, const TKelI
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EKelError(QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, file.errorString()));
-    const QByteArray content = file.readAll();
+    // The file's pages are mapped, not read: a large file is never held twice.
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray content = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
     TKelTransaction transaction(connection);
     const qlonglong key = KelNextKey(connection);
     connection.execBinary(connection.statement(QStringLiteral("archive.insert_file")),
@@ -38,10 +41,18 @@ QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& f
                                 const std::function<bool(int done, int total)>& progress)
 {
     QList<qlonglong> keys;
+    QStringList failures;
+    int done = 0;
     for (const QString& path : files) {
-        keys << importOne(connection, path, target);
-        if (progress && !progress(int(keys.size()), int(files.size())))
+        try {
+            keys << importOne(connection, path, target);
+        } catch (const EKelError& error) {
+            failures << error.message(); // the rest of the batch still goes in
+        }
+        if (progress && !progress(++done, int(files.size())))
             break;
     }
+    if (!failures.isEmpty())
+        throw EKelImportError(failures.join(QLatin1Char('\n')), keys);
     return keys;
 }

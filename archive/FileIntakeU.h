@@ -2,6 +2,7 @@
 // Files taken into the archive from disk: each becomes a file row of a
 // document, its content stored in the row.
 #include "db/KelConnectionU.h"
+#include "db/KelErrorsU.h"
 
 #include <functional>
 
@@ -17,10 +18,18 @@ struct TKelImportTarget {
     QVariant folderId;
 };
 
+// Some files of a batch could not be stored; the others were.
+class EKelImportError : public EKelError {
+public:
+    EKelImportError(const QString& message, const QList<qlonglong>& stored) : EKelError(message), Stored(stored) {}
+    QList<qlonglong> Stored;
+};
+
 // Stores each file as its own row with its content, each row and its
 // content in one transaction.  `progress`(files done, files in all) is asked
 // after every file; false stops there, keeping what is stored.  Returns the
-// keys of the new rows.  Throws EKelError for a file that cannot be read or
-// a row the database refuses (nothing of that file is left behind).
+// keys of the new rows.  A file that cannot be read, or whose row the
+// database refuses, leaves nothing behind and does not stop the batch; the
+// batch then ends with EKelImportError naming each such file.
 QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
                                 const std::function<bool(int done, int total)>& progress = {});

@@ -380,12 +380,18 @@ void Tzprojectdocsf::AddPicture()
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
     }
-    KelImportFiles(connection(), files, target, [&progress](int done, int) {
+    const auto step = [&progress](int done, int) {
         if (!progress)
             return true;
         progress->setValue(done);
         return !progress->wasCanceled(); // stops after the file just stored
-    });
+    };
+    try {
+        KelImportFiles(connection(), files, target, step);
+    } catch (const EKelImportError&) {
+        reopen(*VyQFolders); // what was stored shows; the command reports the rest
+        throw;
+    }
     reopen(*VyQFolders); // the new rows show at once
 }
 

@@ -101,16 +101,37 @@ private Q_SLOTS:
         QCOMPARE(fileCount(), 2); // files, not folders
     }
 
-    void unreadableFileLeavesNothing()
+    void failedFilesLeaveNothingAndTheRestGoIn()
     {
-        const QString good = makeFile(QStringLiteral("a.txt"), QByteArray("a"));
-        try {
-            KelImportFiles(*m_connection, {good, m_files.filePath(QStringLiteral("missing.txt"))}, {400, 500, QVariant()});
-            QFAIL("a missing file was taken");
-        } catch (const EKelError& error) {
-            QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
+        const QString before = makeFile(QStringLiteral("a.txt"), QByteArray("a"));
+        const QString refused = makeFile(QStringLiteral("refused.bad"), QByteArray("r"));
+        const QString after = makeFile(QStringLiteral("c.txt"), QByteArray("c"));
+        // The database refuses the row of one file: its content must not stay behind either.
+        if (m_connection->dialect().backend() == TKelBackend::SQLite) {
+            m_connection->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON VYPROJ_DOCS_FOLDERS WHEN NEW.FILE_EXT = 'bad' "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused by the archive'); END"));
+        } else {
+            m_connection->exec(m_connection->render(QStringLiteral(
+                "CREATE FUNCTION {archive}.refuse() RETURNS trigger AS $$ BEGIN IF NEW.FILE_EXT = 'bad' THEN "
+                "RAISE EXCEPTION 'refused by the archive'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+            m_connection->exec(m_connection->render(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON {archive}.VYPROJ_DOCS_FOLDERS FOR EACH ROW EXECUTE FUNCTION {archive}.refuse()")));
         }
-        QCOMPARE(fileCount(), 1); // the first file, nothing of the missing one
+        try {
+            KelImportFiles(*m_connection, {before, m_files.filePath(QStringLiteral("missing.txt")), refused, after},
+                           {400, 500, QVariant()});
+            QFAIL("the failures were not reported");
+        } catch (const EKelImportError& error) {
+            QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
+            QVERIFY(error.message().contains(QStringLiteral("تعذرت قراءة الملف")));
+            QVERIFY(error.message().contains(QStringLiteral("refused by the archive")));
+            QCOMPARE(error.Stored.size(), 2);
+        }
+        QCOMPARE(fileCount(), 2); // the two good files, nothing of the two others
+        QSqlQuery bad = m_connection->exec(m_connection->render(
+            QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'bad'")));
+        bad.next();
+        QCOMPARE(bad.value(0).toInt(), 0);
     }
 
     void stoppingKeepsWhatIsStored()

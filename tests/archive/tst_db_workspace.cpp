@@ -163,6 +163,31 @@ private Q_SLOTS:
                  QStringLiteral("الإدارة"));
     }
 
+    void editingStartsAMissingDataRow()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("memo.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "مذكرة", "TableName": "TPL_MEMO"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "TOPIC", "Label": "الموضوع"}}]})");
+        out.close();
+        KelInstallTemplate(db(), file, QStringLiteral("1000")); // on the parent of the document's project
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("ID")), QStringLiteral("2000"));
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            auto& form = static_cast<TTemplateForm&>(dialog);
+            if (form.MasterSet.RecordCount() != 1 || form.MasterSet.AsString(QStringLiteral("ID")) != QStringLiteral("2000"))
+                return int(QDialog::Rejected);
+            form.MasterSet.SetValue(QStringLiteral("TOPIC"), QStringLiteral("الميزانية"));
+            form.vyqDOCS.SetValue(QStringLiteral("NOTES"), QStringLiteral("عدلت"));
+            form.Save();
+            return int(QDialog::Accepted);
+        });
+        m_screen->EditDocument();
+        QCOMPARE(scalar(QStringLiteral("SELECT TOPIC FROM {archive}.TPL_MEMO WHERE ID = 2000")).toString(), QStringLiteral("الميزانية"));
+        QCOMPARE(scalar(QStringLiteral("SELECT NOTES FROM {archive}.VYPROJ_DOCS WHERE ID = 2000")).toString(), QStringLiteral("عدلت"));
+    }
+
     void importedFilesShowAtOnce()
     {
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
