@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <optional>
+
 QString MimeTypeOfFile(const QString& fileName)
 {
     static const QMimeDatabase mimes;
@@ -17,7 +19,7 @@ QString MimeTypeOfFile(const QString& fileName)
 }
 
 namespace {
-qlonglong importOne(TKelConnection& connection, const QString& path, const TKelImportTarget& target)
+void importOne(TKelConnection& connection, qlonglong key, const QString& path, const TKelImportTarget& target)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -26,32 +28,52 @@ qlonglong importOne(TKelConnection& connection, const QString& path, const TKelI
     const qint64 size = file.size();
     uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
     const QByteArray content = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
-    TKelTransaction transaction(connection);
-    const qlonglong key = KelNextKey(connection);
+    TKelSavepoint savepoint(connection);
     connection.execBinary(connection.statement(QStringLiteral("archive.insert_file")),
                           {key, target.projectId, target.documentId, QStringLiteral("رمز الملف %1").arg(key),
                            QStringLiteral("ضمن قاعدة البيانات"), content, target.folderId, MimeTypeOfFile(path),
                            QFileInfo(path).suffix()});
-    transaction.commit();
-    return key;
+    savepoint.release();
 }
 } // namespace
 
 QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
                                 const std::function<bool(int done, int total)>& progress)
 {
+    // Files are committed in batches (a commit waits for the disk); each file
+    // has a savepoint of its own, so a failed file leaves nothing behind.
+    constexpr int BatchFiles = 512;
+    constexpr qint64 BatchBytes = 256 * 1024 * 1024;
+    const QList<qlonglong> reserved = KelReserveKeys(connection, int(files.size())); // one trip for every key
     QList<qlonglong> keys;
     QStringList failures;
+    std::optional<TKelTransaction> batch;
+    int inBatch = 0;
+    qint64 bytesInBatch = 0;
     int done = 0;
     for (const QString& path : files) {
+        if (!batch)
+            batch.emplace(connection);
         try {
-            keys << importOne(connection, path, target);
+            importOne(connection, reserved.at(done), path, target);
+            keys << reserved.at(done);
         } catch (const EKelError& error) {
             failures << error.message(); // the rest of the batch still goes in
         }
-        if (progress && !progress(++done, int(files.size())))
+        bytesInBatch += QFileInfo(path).size();
+        ++done;
+        const bool stop = progress && !progress(done, int(files.size()));
+        if (stop || ++inBatch >= BatchFiles || bytesInBatch >= BatchBytes) {
+            batch->commit();
+            batch.reset();
+            inBatch = 0;
+            bytesInBatch = 0;
+        }
+        if (stop)
             break;
     }
+    if (batch)
+        batch->commit();
     if (!failures.isEmpty())
         throw EKelImportError(failures.join(QLatin1Char('\n')), keys);
     return keys;

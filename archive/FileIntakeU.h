@@ -25,8 +25,8 @@ public:
     QList<qlonglong> Stored;
 };
 
-// Stores each file as its own row with its content, each row and its
-// content in one transaction.  `progress`(files done, files in all) is asked
+// Stores each file as its own row with its content, the row and its content
+// together or not at all.  `progress`(files done, files in all) is asked
 // after every file; false stops there, keeping what is stored.  Returns the
 // keys of the new rows.  A file that cannot be read, or whose row the
 // database refuses, leaves nothing behind and does not stop the batch; the

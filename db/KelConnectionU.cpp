@@ -314,3 +314,26 @@ void TKelTransaction::commit()
     m_connection.commit();
     m_done = true;
 }
+
+TKelSavepoint::TKelSavepoint(TKelConnection& connection) : m_connection(connection)
+{
+    m_connection.exec(QStringLiteral("SAVEPOINT kel_savepoint"));
+}
+
+TKelSavepoint::~TKelSavepoint()
+{
+    if (m_done)
+        return;
+    try {
+        m_connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kel_savepoint"));
+        m_connection.exec(QStringLiteral("RELEASE SAVEPOINT kel_savepoint"));
+    } catch (const EKelError&) {
+        // The transaction around it is gone too; its own rollback follows.
+    }
+}
+
+void TKelSavepoint::release()
+{
+    m_connection.exec(QStringLiteral("RELEASE SAVEPOINT kel_savepoint"));
+    m_done = true;
+}

@@ -85,6 +85,19 @@ private:
     QByteArray m_applicationUserUtf8; // read by SQLite's kel_app_user()
 };
 
+// A savepoint inside the caller's transaction: released when told, rolled
+// back to (undoing only what came after it) when left without a release.
+class TKelSavepoint {
+public:
+    explicit TKelSavepoint(TKelConnection& connection);
+    ~TKelSavepoint();
+    void release();
+
+private:
+    TKelConnection& m_connection;
+    bool m_done = false;
+};
+
 // Commits when told, rolls back when left without a commit.
 class TKelTransaction {
 public:

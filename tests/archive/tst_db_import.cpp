@@ -33,7 +33,7 @@ class TestImport : public QObject {
 
     int fileCount()
     {
-        QSqlQuery query = m_connection->exec(m_connection->render(QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = 500")));
+        QSqlQuery query = m_connection->exec(m_connection->render(QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = 90500")));
         query.next();
         return query.value(0).toInt();
     }
@@ -45,10 +45,10 @@ private Q_SLOTS:
         KEL_REQUIRE_DATABASE(*m_db);
         m_connection = std::make_unique<TKelConnection>(QStringLiteral("import"));
         m_db->open(*m_connection);
-        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (400, 0, 'p')")));
-        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (500, 400, 'd')")));
+        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')")));
+        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')")));
         m_connection->exec(m_connection->render(QStringLiteral(
-            "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (600, 400, 500, 1, 'folder')")));
+            "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (90600, 90400, 90500, 1, 'folder')")));
     }
 
     void cleanup()
@@ -82,15 +82,15 @@ private Q_SLOTS:
             binary[i] = char(i * 7);
         const QString picture = makeFile(QStringLiteral("صفحة 'أولى'.png"), binary);
         const QString text = makeFile(QStringLiteral("notes"), QByteArray("plain text\n"));
-        const QList<qlonglong> underFolder = KelImportFiles(*m_connection, {picture}, {400, 500, 600});
-        const QList<qlonglong> topLevel = KelImportFiles(*m_connection, {text}, {400, 500, QVariant()});
+        const QList<qlonglong> underFolder = KelImportFiles(*m_connection, {picture}, {90400, 90500, 90600});
+        const QList<qlonglong> topLevel = KelImportFiles(*m_connection, {text}, {90400, 90500, QVariant()});
         QCOMPARE(underFolder.size(), 1);
         QSqlQuery first = row(underFolder.first());
         QCOMPARE(first.value(0).toString(), QStringLiteral("رمز الملف %1").arg(underFolder.first()));
         QCOMPARE(first.value(1).toString(), QStringLiteral("ضمن قاعدة البيانات"));
         QCOMPARE(first.value(2).toString(), QStringLiteral("image/png"));
         QCOMPARE(first.value(3).toString(), QStringLiteral("png"));
-        QCOMPARE(first.value(4).toLongLong(), 600);
+        QCOMPARE(first.value(4).toLongLong(), 90600);
         QCOMPARE(first.value(5).toByteArray(), binary);
         QCOMPARE(first.value(6).toInt(), 1);
         QCOMPARE(first.value(7).toInt(), 0);
@@ -119,13 +119,13 @@ private Q_SLOTS:
         }
         try {
             KelImportFiles(*m_connection, {before, m_files.filePath(QStringLiteral("missing.txt")), refused, after},
-                           {400, 500, QVariant()});
+                           {90400, 90500, QVariant()});
             QFAIL("the failures were not reported");
         } catch (const EKelImportError& error) {
             QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
             QVERIFY(error.message().contains(QStringLiteral("تعذرت قراءة الملف")));
             QVERIFY(error.message().contains(QStringLiteral("refused by the archive")));
-            QCOMPARE(error.Stored.size(), 2);
+            QVERIFY2(error.Stored.size() == 2, qPrintable(error.message()));
         }
         QCOMPARE(fileCount(), 2); // the two good files, nothing of the two others
         QSqlQuery bad = m_connection->exec(m_connection->render(
@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QStringList files{makeFile(QStringLiteral("1.txt"), "1"), makeFile(QStringLiteral("2.txt"), "2"),
                                 makeFile(QStringLiteral("3.txt"), "3")};
         QList<int> seen;
-        const QList<qlonglong> keys = KelImportFiles(*m_connection, files, {400, 500, QVariant()}, [&seen](int done, int total) {
+        const QList<qlonglong> keys = KelImportFiles(*m_connection, files, {90400, 90500, QVariant()}, [&seen](int done, int total) {
             seen << done;
             return done < 2 && total == 3;
         });

@@ -158,21 +158,21 @@ private Q_SLOTS:
     {
         addUser(QStringLiteral("ali"), QStringLiteral("p"));
         const QString insertPriv = QStringLiteral("INSERT INTO {manager}.KEL_PRIVS (ID, NAME, TYP, PROGID) VALUES (?, ?, 'PAGE', ?)");
-        db().Execute(insertPriv, {QStringLiteral("Tzprojectdocsf"), QStringLiteral("المشروع"), QStringLiteral("vydms")});
+        db().Execute(insertPriv, {QStringLiteral("TTestArchiveScreen"), QStringLiteral("المشروع"), QStringLiteral("vydms")});
         db().Execute(insertPriv, {QStringLiteral("TOtherScreen"), QStringLiteral("أخرى"), QStringLiteral("otherprog")});
         db().Execute(insertPriv, {QStringLiteral("TNotGranted"), QStringLiteral("لا"), QStringLiteral("vydms")});
         for (int role : {1, 2}) {
             db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, ?)"), {role, QStringLiteral("r")});
             db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID) VALUES (?, 'ali', ?)"),
                          {db().NextId(), role});
-            db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, ?, 'Tzprojectdocsf')"),
+            db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, ?, 'TTestArchiveScreen')"),
                          {db().NextId(), role});
         }
         db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, 2, 'TOtherScreen')"),
                      {db().NextId()});
         db().AfterLogin(QStringLiteral("ali"));
         QCOMPARE(db().Privileges->RecordCount(), 3); // granted twice through two roles
-        QVERIFY(db().HasPrivilege(QStringLiteral("Tzprojectdocsf")));
+        QVERIFY(db().HasPrivilege(QStringLiteral("TTestArchiveScreen")));
         QVERIFY(db().HasPrivilege(QStringLiteral("TOtherScreen")));
         QVERIFY(!db().HasPrivilege(QStringLiteral("TNotGranted")));
         QVERIFY(!db().HasPrivilege(QStringLiteral("x' OR '1'='1")));
