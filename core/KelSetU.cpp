@@ -319,8 +319,21 @@ void TKelSet::SetValue(int field, const QVariant& value)
     Q_EMIT rowChanged(m_current);
 }
 
+void TKelSet::SetFieldEditor(const QString& field, std::function<void(TKelSet&, const QString&)> handler)
+{
+    if (handler)
+        m_fieldEditors.insert(field.toUpper(), std::move(handler));
+    else
+        m_fieldEditors.remove(field.toUpper());
+}
+
 void TKelSet::SetAsString(int field, const QString& text)
 {
+    const auto editor = m_fieldEditors.constFind(m_fields.at(field).name.toUpper());
+    if (editor != m_fieldEditors.constEnd()) {
+        editor.value()(*this, text);
+        return;
+    }
     SetValue(field, parseText(text, m_fields.at(field).kind));
 }
 

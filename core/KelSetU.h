@@ -5,6 +5,7 @@
 #include "core/KelPackedRowU.h"
 #include "db/KelConnectionU.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -103,6 +104,10 @@ public:
     QString AsString(const QString& field) const { return AsString(requireField(field)); }
     void SetAsString(int field, const QString& text);
     void SetAsString(const QString& field, const QString& text) { SetAsString(requireField(field), text); }
+    // Routes text typed into a field (through SetAsString, as views write it)
+    // to `handler` instead of storing it: a grid cell that looks its value up.
+    // The names match without regard to letter case; an empty handler removes the route.
+    void SetFieldEditor(const QString& field, std::function<void(TKelSet&, const QString& text)> handler);
     // A value of any row, without moving the cursor.
     QVariant RowValue(int row, int field) const;
 
@@ -205,4 +210,5 @@ private:
 
     QString m_indexName;
     QStringList m_indexDefs;
+    QHash<QString, std::function<void(TKelSet&, const QString&)>> m_fieldEditors; // by upper-case field name
 };

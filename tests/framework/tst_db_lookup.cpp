@@ -2,6 +2,7 @@
 // choice dialog answered by script, and the edit box's keys.
 #include "KelTestDbU.h"
 
+#include "core/KelSetModelU.h"
 #include "framework/KelLookUpU.h"
 
 #include <QSignalSpy>
@@ -114,6 +115,36 @@ private Q_SLOTS:
         QCOMPARE(search->NameValue, QStringLiteral("One two three"));
         QVERIFY(!search->LookupChanged(QStringLiteral("123-"), QStringLiteral("123")));
         QVERIFY(search->LookupChanged(QStringLiteral("12-"), QStringLiteral("123")));
+    }
+
+    void gridCellTextGoesThroughTheLookup()
+    {
+        // A row naming a code by its ID, with the code's name shown beside it.
+        m_connection->exec(QStringLiteral("CREATE TABLE GRANTS (ID INTEGER, CODEID INTEGER)"));
+        m_connection->exec(QStringLiteral("INSERT INTO GRANTS VALUES (1, 5)"));
+        TKelSet grants;
+        grants.setKelServerDB(m_connection.get());
+        grants.setKelExcludFlds({QStringLiteral("codename")});
+        grants.setKelTblName(QStringLiteral("GRANTS"));
+        grants.setCommandText(QStringLiteral("SELECT GRANTS.*, CODES.NAME codename FROM GRANTS LEFT JOIN CODES ON CODES.ID = GRANTS.CODEID"));
+        grants.Open();
+        auto search = lookup(0);
+        grants.SetFieldEditor(QStringLiteral("CODENAME"), [&search](TKelSet& row, const QString& text) {
+            if (search->LookupChanged(text, row.AsString(QStringLiteral("CODEID")))) {
+                row.SetValue(QStringLiteral("CODEID"), search->IDValue);
+                row.SetValue(QStringLiteral("codename"), search->NameValue);
+            }
+        });
+        TKelSetModel model(&grants);
+        QVERIFY(model.setData(model.index(0, grants.FieldIndex(QStringLiteral("codename"))), QStringLiteral("twelve")));
+        QCOMPARE(grants.AsString(QStringLiteral("codename")), QStringLiteral("Twelve"));
+        grants.Post();
+        QSqlQuery stored = m_connection->exec(QStringLiteral("SELECT CODEID FROM GRANTS WHERE ID = 1"));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toInt(), 12);
+        // A text without a hit leaves the row as it was.
+        QVERIFY(model.setData(model.index(0, grants.FieldIndex(QStringLiteral("codename"))), QStringLiteral("zzz")));
+        QCOMPARE(grants.AsString(QStringLiteral("CODEID")), QStringLiteral("12"));
     }
 
     void editBoxKeys()
