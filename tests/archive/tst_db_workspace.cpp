@@ -58,7 +58,6 @@ private Q_SLOTS:
         m_db = std::make_unique<TKelTestDatabase>();
         KEL_REQUIRE_DATABASE(*m_db);
         m_app = std::make_unique<TKelApp>();
-        m_app->AppData.setDbmgruser(QStringLiteral("vymanager_21"));
         m_app->Log->Switches = TKelLog::StatusBarOut;
         m_app->Log->ErrorFile = m_dir.filePath(QStringLiteral("errors.log"));
         KelConnectApp(*m_app, *m_db);

@@ -2,6 +2,7 @@
 // bar of an action list over a real table.
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
+#include "KelTestUsersU.h"
 
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
@@ -50,14 +51,9 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<TKelTestDatabase>();
         KEL_REQUIRE_DATABASE(*m_db);
-        {
-            TKelConnection prepare(QStringLiteral("prepare"));
-            m_db->open(prepare);
-        }
         m_app = std::make_unique<TKelApp>();
-        m_app->AppData.setDbmgruser(QStringLiteral("vymanager_21"));
         m_app->Log->Switches = TKelLog::StatusBarOut;
-        QVERIFY(m_app->DB->Connect(QString(), QString(), m_db->service()));
+        KelConnectApp(*m_app, *m_db);
         db().exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(50))"));
         for (int id = 1; id <= 3; ++id)
             db().exec(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {id, QStringLiteral("n%1").arg(4 - id)});

@@ -3,6 +3,7 @@
 // narrowed and ordered after a refresh.
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
+#include "KelTestUsersU.h"
 
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
@@ -42,14 +43,9 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<TKelTestDatabase>();
         KEL_REQUIRE_DATABASE(*m_db);
-        {
-            TKelConnection prepare(QStringLiteral("prepare"));
-            m_db->open(prepare);
-        }
         m_app = std::make_unique<TKelApp>();
-        m_app->AppData.setDbmgruser(QStringLiteral("vymanager_21"));
         m_app->AppData.setProgID(QStringLiteral("vydms"));
-        QVERIFY(m_app->DB->Connect(QString(), QString(), m_db->service()));
+        KelConnectApp(*m_app, *m_db);
         db().exec(QStringLiteral("CREATE TABLE P (ID INTEGER, NAME VARCHAR(50), QTY INTEGER, DONE BOOLEAN)"));
         const QString insert = QStringLiteral("INSERT INTO P VALUES (?, ?, ?, ?)");
         db().exec(insert, {1, QStringLiteral("alpha"), 5, true});

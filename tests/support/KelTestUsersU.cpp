@@ -12,6 +12,7 @@ int scalar(TKelConnection& db, const QString& text, const QVariantList& values)
 
 void KelConnectApp(TKelApp& app, const TKelTestDatabase& db)
 {
+    app.AppData.setDbmgruser(TKelSchemaNames().manager); // the schema the test database was made with
     {
         TKelConnection prepare(QStringLiteral("prepare"));
         db.open(prepare);
