@@ -1,5 +1,7 @@
 #include "framework/KelActionTypesU.h"
 
+#include <QStandardPaths>
+
 #include <array>
 
 namespace {
@@ -144,12 +146,31 @@ QString KelActionImages::Name(TKelActionImage image)
     return QString::fromLatin1(pictures.at(size_t(image)).name);
 }
 
+namespace {
+// Without a desktop's platform theme Qt knows neither the icon folders nor a
+// theme: point it at the system's folders and at the theme we install.
+void ensureIconTheme()
+{
+    static const bool ready = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& folder :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+            if (!paths.contains(folder))
+                paths << folder;
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(ready);
+}
+} // namespace
+
 QIcon KelActionImages::Picture(TKelActionImage image)
 {
     const char* themeIcon = pictures.at(size_t(image)).themeIcon;
     if (!themeIcon)
         return QIcon();
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    ensureIconTheme();
     return QIcon::fromTheme(QString::fromLatin1(themeIcon));
 }

@@ -1,6 +1,7 @@
 // The project documents workspace on a small archive: the lists following
 // each other, the project commands, folders, documents through their
 // template, and files taken in from disk.
+#include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
 #include "KelTestUsersU.h"
@@ -15,6 +16,7 @@
 #include "framework/KelTreeU.h"
 #include "framework/KelactionsU.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -185,6 +187,18 @@ private Q_SLOTS:
         m_screen->EditDocument();
         QCOMPARE(scalar(QStringLiteral("SELECT TOPIC FROM {archive}.TPL_MEMO WHERE ID = 2000")).toString(), QStringLiteral("الميزانية"));
         QCOMPARE(scalar(QStringLiteral("SELECT NOTES FROM {archive}.VYPROJ_DOCS WHERE ID = 2000")).toString(), QStringLiteral("عدلت"));
+    }
+
+    void screenshotOfTheWorkspace()
+    {
+        if (qEnvironmentVariableIsEmpty("KEL_SCREENSHOT_DIR"))
+            QSKIP("screenshots are taken only when KEL_SCREENSHOT_DIR is set");
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        m_screen->resize(1280, 760);
+        m_screen->show();
+        QApplication::processEvents();
+        QCOMPARE(m_screen->vyq2->RecordCount(), 1);
+        QVERIFY(KelSaveScreenshot(m_screen->grab().toImage(), QStringLiteral("workspace.png")));
     }
 
     void importedFilesShowAtOnce()
