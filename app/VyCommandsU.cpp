@@ -19,7 +19,7 @@ TKelSchemaNames schemaNames(const TKelApp& app)
 void openAsAdministrator(TKelApp& app, TKelConnection& connection, const QString& service)
 {
     connection.setNames(schemaNames(app));
-    connection.open(TKelServiceSpec::parse(service), QString(), QString());
+    connection.open(TKelServiceAddress::parse(service), QString(), QString());
 }
 
 // Creates or upgrades the schema.

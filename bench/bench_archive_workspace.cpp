@@ -168,7 +168,7 @@ int main(int argc, char* argv[])
     try {
         QTemporaryDir dir;
         TKelConnection sqlite(QStringLiteral("bench_sqlite"));
-        sqlite.open(TKelServiceSpec::parse(dir.filePath(QStringLiteral("bench.sqlite"))), QString(), QString());
+        sqlite.open(TKelServiceAddress::parse(dir.filePath(QStringLiteral("bench.sqlite"))), QString(), QString());
         measure(sqlite, QStringLiteral("sqlite"), documents, files, kilobytes);
         sqlite.close();
         const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
@@ -178,14 +178,14 @@ int main(int argc, char* argv[])
         }
         // A database of its own on the server, dropped afterwards.
         TKelConnection admin(QStringLiteral("bench_admin"));
-        admin.open(TKelServiceSpec::parse(server), QString(), QString());
+        admin.open(TKelServiceAddress::parse(server), QString(), QString());
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS kel_bench_workspace"));
         admin.exec(QStringLiteral("CREATE DATABASE kel_bench_workspace"));
         {
             QString uri = server;
             uri.replace(QStringLiteral("///postgres?"), QStringLiteral("///kel_bench_workspace?"));
             TKelConnection postgres(QStringLiteral("bench_pg"));
-            postgres.open(TKelServiceSpec::parse(uri), QString(), QString());
+            postgres.open(TKelServiceAddress::parse(uri), QString(), QString());
             measure(postgres, QStringLiteral("postgres"), documents, files, kilobytes);
         }
         admin.exec(QStringLiteral("DROP DATABASE kel_bench_workspace WITH (FORCE)"));

@@ -166,7 +166,7 @@ int main(int argc, char* argv[])
     try {
         QTemporaryDir dir;
         TKelConnection sqlite(QStringLiteral("bench_sqlite"));
-        sqlite.open(TKelServiceSpec::parse(dir.filePath(QStringLiteral("bench.sqlite"))), QString(), QString());
+        sqlite.open(TKelServiceAddress::parse(dir.filePath(QStringLiteral("bench.sqlite"))), QString(), QString());
         measure(sqlite, QStringLiteral("sqlite"), rows, edits);
         sqlite.close();
         const QString pg = qEnvironmentVariable("KEL_TEST_PG_URI");
@@ -175,7 +175,7 @@ int main(int argc, char* argv[])
             return 0;
         }
         TKelConnection postgres(QStringLiteral("bench_pg"));
-        postgres.open(TKelServiceSpec::parse(pg), QString(), QString());
+        postgres.open(TKelServiceAddress::parse(pg), QString(), QString());
         measure(postgres, QStringLiteral("postgres"), rows, edits);
         postgres.exec(QStringLiteral("DROP TABLE BENCH"));
     } catch (const EKelError& error) {

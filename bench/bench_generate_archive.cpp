@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     const QString service = args.size() > 2 ? args.at(2) : dir.filePath(QStringLiteral("large.sqlite"));
     try {
         TKelConnection connection(QStringLiteral("generate"));
-        connection.open(TKelServiceSpec::parse(service), QString(), QString());
+        connection.open(TKelServiceAddress::parse(service), QString(), QString());
         TKelSchema::upgrade(connection);
         connection.setApplicationUser(QStringLiteral("المولّد"));
         QElapsedTimer timer;

@@ -112,12 +112,12 @@ bool TKelApp::ValidateLogin(const QString& user, const QString& password, const 
 QString TKelApp::StartService() const
 {
     const QString last = ReadSetting(serviceKey);
-    return last.isEmpty() ? QString::fromLatin1(TKelServiceSpec::LocalService) : last;
+    return last.isEmpty() ? QString::fromLatin1(TKelServiceAddress::LocalService) : last;
 }
 
 bool TKelApp::NeedsFirstRun(const QString& service)
 {
-    if (TKelServiceSpec::parse(service).backend != TKelBackend::SQLite)
+    if (TKelServiceAddress::parse(service).backend != TKelBackend::SQLite)
         return false;
     // Connecting creates the embedded database when it is missing.
     DB->Connect(AppData.DbUserName(), AppData.DBPasswd(), service);

@@ -37,12 +37,12 @@ bool TKelDB::Connect(const QString& user, const QString& password, const QString
 {
     if (Connected())
         return false;
-    const TKelServiceSpec spec = TKelServiceSpec::parse(service);
+    const TKelServiceAddress address = TKelServiceAddress::parse(service);
     TKelSchemaNames names;
     if (!m_config.Dbmgruser().isEmpty())
         names.manager = m_config.Dbmgruser();
     Connection.setNames(names);
-    Connection.open(spec, user, password);
+    Connection.open(address, user, password);
     try {
         requireProgramSchema();
     } catch (...) {
@@ -195,7 +195,7 @@ bool TKelDB::HasPrivilege(const QString& key) const
 
 void TKelDB::ListServices(QStringList& list)
 {
-    list << QString::fromLatin1(TKelServiceSpec::LocalService);
+    list << QString::fromLatin1(TKelServiceAddress::LocalService);
     ServiceFiles.clear();
     for (const QString& file : KelServiceFiles::candidateFiles()) {
         const QStringList sections = KelServiceFiles::sectionsOf(file);

@@ -28,10 +28,10 @@ QString quoteConninfoValue(QString value)
     return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
-void applyPgParameters(QSqlDatabase& db, const TKelServiceSpec& spec)
+void applyPgParameters(QSqlDatabase& db, const TKelServiceAddress& address)
 {
     QStringList options;
-    for (const auto& [key, value] : spec.pgParameters) {
+    for (const auto& [key, value] : address.pgParameters) {
         if (key == QLatin1String("host"))
             db.setHostName(value);
         else if (key == QLatin1String("port"))
@@ -59,10 +59,10 @@ TKelConnection::~TKelConnection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-void TKelConnection::open(const TKelServiceSpec& spec, const QString& user, const QString& password)
+void TKelConnection::open(const TKelServiceAddress& address, const QString& user, const QString& password)
 {
     close();
-    m_backend = spec.backend;
+    m_backend = address.backend;
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                       : QSqlDatabase::addDatabase(dialect().qtDriver(), m_name);
     if (db.driverName() != dialect().qtDriver()) {
@@ -71,8 +71,8 @@ void TKelConnection::open(const TKelServiceSpec& spec, const QString& user, cons
         db = QSqlDatabase::addDatabase(dialect().qtDriver(), m_name);
     }
     if (m_backend == TKelBackend::SQLite) {
-        QDir().mkpath(QFileInfo(spec.sqliteFile).absolutePath());
-        db.setDatabaseName(spec.sqliteFile);
+        QDir().mkpath(QFileInfo(address.sqliteFile).absolutePath());
+        db.setDatabaseName(address.sqliteFile);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         db.setHostName(QString());
@@ -80,7 +80,7 @@ void TKelConnection::open(const TKelServiceSpec& spec, const QString& user, cons
         db.setDatabaseName(QString());
         db.setUserName(QString());
         db.setPassword(QString());
-        applyPgParameters(db, spec);
+        applyPgParameters(db, address);
         if (!user.isEmpty())
             db.setUserName(user);
         if (!password.isEmpty())

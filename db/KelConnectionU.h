@@ -19,9 +19,9 @@ public:
     TKelConnection(const TKelConnection&) = delete;
     TKelConnection& operator=(const TKelConnection&) = delete;
 
-    // Opens the database the spec names; user and password, when not empty,
+    // Opens the database the address names; user and password, when not empty,
     // override what a URI or service section says.  Throws EKelDBError.
-    void open(const TKelServiceSpec& spec, const QString& user, const QString& password);
+    void open(const TKelServiceAddress& address, const QString& user, const QString& password);
     void close();
     bool isOpen() const;
 

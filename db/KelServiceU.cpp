@@ -54,25 +54,25 @@ QString pgSysconfDir()
 }
 } // namespace
 
-TKelServiceSpec TKelServiceSpec::parse(const QString& service)
+TKelServiceAddress TKelServiceAddress::parse(const QString& service)
 {
-    TKelServiceSpec spec;
+    TKelServiceAddress address;
     const QString text = service.trimmed();
     if (text.isEmpty() || text == QLatin1String(LocalService)) {
-        spec.sqliteFile = defaultSqliteFile();
+        address.sqliteFile = defaultSqliteFile();
     } else if (looksLikeUri(text)) {
-        spec.backend = TKelBackend::PostgreSQL;
-        spec.pgParameters = parseConninfo(text);
+        address.backend = TKelBackend::PostgreSQL;
+        address.pgParameters = parseConninfo(text);
     } else if (looksLikeSqliteFile(text)) {
-        spec.sqliteFile = text;
+        address.sqliteFile = text;
     } else {
-        spec.backend = TKelBackend::PostgreSQL;
-        spec.pgParameters = {{QStringLiteral("service"), text}};
+        address.backend = TKelBackend::PostgreSQL;
+        address.pgParameters = {{QStringLiteral("service"), text}};
     }
-    return spec;
+    return address;
 }
 
-QString TKelServiceSpec::defaultSqliteFile()
+QString TKelServiceAddress::defaultSqliteFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/archive.sqlite");
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-struct TKelServiceSpec {
+struct TKelServiceAddress {
     TKelBackend backend = TKelBackend::SQLite;
     QString sqliteFile;                            // SQLite: the database file
     QList<QPair<QString, QString>> pgParameters;   // PostgreSQL: libpq keywords and values
@@ -16,7 +16,7 @@ struct TKelServiceSpec {
     static constexpr const char* LocalService = "local";
 
     // Throws EKelError when a URI cannot be parsed.
-    static TKelServiceSpec parse(const QString& service);
+    static TKelServiceAddress parse(const QString& service);
     // The embedded default database: the user's data folder + "/archive.sqlite".
     static QString defaultSqliteFile();
 };

@@ -217,7 +217,7 @@ private Q_SLOTS:
         QString uri;
         QVERIFY(server({QStringLiteral("start"), dir.path(), port}, &uri));
         TKelConnection connection(QStringLiteral("restart"));
-        connection.open(TKelServiceSpec::parse(uri), QString(), QString());
+        connection.open(TKelServiceAddress::parse(uri), QString(), QString());
         QCOMPARE(connection.exec(QStringLiteral("SELECT 1")).next(), true);
         QVERIFY(server({QStringLiteral("stop"), dir.path()}));
         try {

@@ -31,7 +31,7 @@ void TKelTestDatabase::adminExec(const QString& statement)
 {
     static int counter = 0;
     TKelConnection admin(QStringLiteral("kel_test_admin_%1").arg(++counter));
-    admin.open(TKelServiceSpec::parse(adminUri()), QString(), QString());
+    admin.open(TKelServiceAddress::parse(adminUri()), QString(), QString());
     admin.exec(statement);
 }
 
@@ -69,7 +69,7 @@ TKelTestDatabase::~TKelTestDatabase()
 
 void TKelTestDatabase::open(TKelConnection& connection, bool withSchema) const
 {
-    connection.open(spec(), QString(), QString());
+    connection.open(address(), QString(), QString());
     if (withSchema)
         TKelSchema::upgrade(connection);
 }

@@ -19,7 +19,7 @@ public:
     const QString& unavailableReason() const { return m_reason; }
     // The service text that names this database (a file path or a URI).
     const QString& service() const { return m_service; }
-    TKelServiceSpec spec() const { return TKelServiceSpec::parse(m_service); }
+    TKelServiceAddress address() const { return TKelServiceAddress::parse(m_service); }
 
     // Opens `connection` on this database; with `withSchema`, applies every schema step.
     void open(TKelConnection& connection, bool withSchema = true) const;
