@@ -11,9 +11,7 @@
 namespace {
 qlonglong scalar(TKelConnection& connection, const QString& text)
 {
-    QSqlQuery query = connection.exec(connection.render(text));
-    query.next();
-    return query.value(0).toLongLong();
+    return KelScalar(connection, text).toLongLong();
 }
 } // namespace
 

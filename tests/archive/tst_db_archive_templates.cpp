@@ -66,9 +66,7 @@ QString contractWith(int element, const QString& property, const QJsonValue& val
 
 int count(TKelConnection& connection, const QString& table)
 {
-    QSqlQuery query = connection.exec(connection.render(QStringLiteral("SELECT count(*) FROM {archive}.%1").arg(table)));
-    query.next();
-    return query.value(0).toInt();
+    return KelScalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.%1").arg(table)).toInt();
 }
 
 bool tableExists(TKelConnection& connection, const QString& table)

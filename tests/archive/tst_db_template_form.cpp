@@ -49,9 +49,7 @@ class TestTemplateForm : public QObject {
 
     int count(const QString& table, int id)
     {
-        QSqlQuery query = db().exec(db().render(QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE ID = ?").arg(table)), {id});
-        query.next();
-        return query.value(0).toInt();
+        return KelScalar(db(), QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE ID = ?").arg(table), {id}).toInt();
     }
 
     void installContract()

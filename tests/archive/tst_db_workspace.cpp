@@ -35,8 +35,7 @@ class TestWorkspace : public QObject {
 
     QVariant scalar(const QString& statement, const QVariantList& values = {})
     {
-        QSqlQuery query = db().exec(db().render(statement), values);
-        return query.next() ? query.value(0) : QVariant();
+        return KelScalar(db(), statement, values);
     }
 
     TKelAction* action(TKelActionList* list, const QString& caption)

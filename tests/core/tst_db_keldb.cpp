@@ -21,9 +21,7 @@ class TestKelDB : public QObject {
 
     QVariant userColumn(const QString& column, const QString& user)
     {
-        QSqlQuery query = db().Connection.exec(
-            db().Connection.render(QStringLiteral("SELECT %1 FROM {manager}.KEL_USER WHERE USRNAME = ?").arg(column)), {user});
-        return query.next() ? query.value(0) : QVariant();
+        return KelScalar(db().Connection, QStringLiteral("SELECT %1 FROM {manager}.KEL_USER WHERE USRNAME = ?").arg(column), {user});
     }
 
     void addUser(const QString& name, const QString& password)

@@ -44,15 +44,12 @@ class TestKelSet : public QObject {
 
     QVariant stored(const QString& column, int id)
     {
-        QSqlQuery query = m_connection->exec(QStringLiteral("SELECT %1 FROM T WHERE ID = ?").arg(column), {id});
-        return query.next() ? query.value(0) : QVariant();
+        return KelScalar(*m_connection, QStringLiteral("SELECT %1 FROM T WHERE ID = ?").arg(column), {id});
     }
 
     int rowCount()
     {
-        QSqlQuery query = m_connection->exec(QStringLiteral("SELECT count(*) FROM T"));
-        query.next();
-        return query.value(0).toInt();
+        return KelScalar(*m_connection, QStringLiteral("SELECT count(*) FROM T")).toInt();
     }
 
 private Q_SLOTS:

@@ -29,9 +29,8 @@ class TestLogin : public QObject {
 
     int badLogins(const QString& name)
     {
-        QSqlQuery query = db().Connection.exec(
-            db().Connection.render(QStringLiteral("SELECT BAD_LOGIN_CO FROM {manager}.KEL_USER WHERE USRNAME = ?")), {name});
-        return query.next() ? query.value(0).toInt() : -1;
+        const QVariant count = KelScalar(db().Connection, QStringLiteral("SELECT BAD_LOGIN_CO FROM {manager}.KEL_USER WHERE USRNAME = ?"), {name});
+        return count.isValid() ? count.toInt() : -1;
     }
 
     // Grants `name` one role holding `keys`.

@@ -16,12 +16,6 @@ qlonglong nextId(TKelConnection& connection)
     return query.value(0).toLongLong();
 }
 
-QVariant scalar(TKelConnection& connection, const QString& text, const QVariantList& values = {})
-{
-    QSqlQuery query = connection.exec(connection.render(text), values);
-    return query.next() ? query.value(0) : QVariant();
-}
-
 qlonglong addProject(TKelConnection& connection, const QVariant& parent, const QString& name)
 {
     const qlonglong id = nextId(connection);
@@ -52,7 +46,7 @@ qlonglong addFileRow(TKelConnection& connection, qlonglong document, int isFolde
 
 qlonglong fileCount(TKelConnection& connection, qlonglong document)
 {
-    return scalar(connection, QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = ?"), {document}).toLongLong();
+    return KelScalar(connection, QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = ?"), {document}).toLongLong();
 }
 } // namespace
 
@@ -127,7 +121,7 @@ private Q_SLOTS:
         }
         QVERIFY(rows >= 3);
         // New documents get status 1.
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.ZDOC_STATUS WHERE ID = 1")).toInt(), 1);
+        QCOMPARE(KelScalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.ZDOC_STATUS WHERE ID = 1")).toInt(), 1);
     }
 
     void projectInsertedAndDeletedThroughView()
@@ -141,12 +135,12 @@ private Q_SLOTS:
         connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.V_PROJECTS (ID, PRNT, NAME, PRNTID, lvl) "
                                                          "VALUES (?, ?, ?, ?, ?)")),
                         {id, parent, QStringLiteral("العقود"), parent, QVariant()});
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toLongLong(), parent);
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toString(),
+        QCOMPARE(KelScalar(connection, QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toLongLong(), parent);
+        QCOMPARE(KelScalar(connection, QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toString(),
                  QStringLiteral("العقود"));
         connection.exec(connection.render(QStringLiteral("DELETE FROM {archive}.V_PROJECTS WHERE ID = ?")), {id});
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toInt(), 0);
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")).toInt(), 1);
+        QCOMPARE(KelScalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toInt(), 0);
+        QCOMPARE(KelScalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")).toInt(), 1);
     }
 
     void levelAndParentKey()

@@ -34,9 +34,7 @@ class TestActions : public QObject {
 
     int rows()
     {
-        QSqlQuery query = db().exec(QStringLiteral("SELECT count(*) FROM T"));
-        query.next();
-        return query.value(0).toInt();
+        return KelScalar(db(), QStringLiteral("SELECT count(*) FROM T")).toInt();
     }
 
     TKelAction* custom(const QString& caption)

@@ -73,3 +73,9 @@ void TKelTestDatabase::open(TKelConnection& connection, bool withSchema) const
     if (withSchema)
         TKelSchema::upgrade(connection);
 }
+
+QVariant KelScalar(TKelConnection& connection, const QString& text, const QVariantList& values)
+{
+    QSqlQuery query = connection.exec(connection.render(text), values);
+    return query.next() ? query.value(0) : QVariant();
+}

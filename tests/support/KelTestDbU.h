@@ -35,6 +35,10 @@ private:
     QString m_reason;
 };
 
+// The first value of the first row of a statement (tokens rendered, values
+// bound); invalid when there is no row.
+QVariant KelScalar(TKelConnection& connection, const QString& text, const QVariantList& values = {});
+
 // Skips (outside CI) or fails (in CI) the running test when `db` could not be made.
 #define KEL_REQUIRE_DATABASE(db)                                                            \
     if (!(db).unavailableReason().isEmpty()) {                                              \

@@ -5,8 +5,7 @@
 namespace {
 int scalar(TKelConnection& db, const QString& text, const QVariantList& values)
 {
-    QSqlQuery query = db.exec(db.render(text), values);
-    return query.next() ? query.value(0).toInt() : 0;
+    return KelScalar(db, text, values).toInt();
 }
 } // namespace
 
