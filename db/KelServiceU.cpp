@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -45,12 +44,10 @@ QString pgSysconfDir()
     const QByteArray fromEnv = qgetenv("PGSYSCONFDIR");
     if (!fromEnv.isEmpty())
         return QString::fromLocal8Bit(fromEnv);
-    // libpq's compiled-in folder; pg_config tells it when present.
-    QProcess pgConfig;
-    pgConfig.start(QStringLiteral("pg_config"), {QStringLiteral("--sysconfdir")});
-    if (pgConfig.waitForFinished(2000) && pgConfig.exitCode() == 0)
-        return QString::fromLocal8Bit(pgConfig.readAllStandardOutput()).trimmed();
-    return QStringLiteral("/etc/postgresql-common");
+    // libpq's compiled-in folder, asked of pg_config when the program was
+    // built: running pg_config (a shell script) at every start cost the
+    // login dialog several processes.
+    return QStringLiteral(KEL_PG_SYSCONFDIR);
 }
 } // namespace
 
