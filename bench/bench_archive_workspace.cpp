@@ -16,6 +16,7 @@
 #include "archive/LargeArchiveU.h"
 #include "archive/zprojectdocsU.h"
 #include "bench/KelBareReadU.h"
+#include "bench/KelBenchDatabaseU.h"
 #include "bench/KelBenchU.h"
 #include "core/KelAppU.h"
 #include "core/KelSetU.h"
@@ -25,12 +26,10 @@
 #include "db/KelSchemaU.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUrlQuery>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -43,59 +42,6 @@ void print(const QString& backend, const QString& name, double value, const char
 {
     KelPrintFigure(backend + QLatin1Char('_') + name, value, unit);
 }
-
-// A database made for this run alone and removed afterwards, also when the run fails.
-class TBenchDatabase {
-public:
-    // `server` empty: an SQLite file; otherwise a PostgreSQL service text of any form.
-    explicit TBenchDatabase(const QString& server)
-    {
-        if (server.isEmpty()) {
-            m_service = m_dir.filePath(QStringLiteral("bench.sqlite"));
-            return;
-        }
-        m_server = TKelServiceAddress::parse(server);
-        m_name = QStringLiteral("kel_bench_%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QDateTime::currentMSecsSinceEpoch());
-        admin([&](TKelConnection& db) { db.exec(QStringLiteral("CREATE DATABASE ") + m_name); });
-        m_service = serviceFor(m_name);
-    }
-    ~TBenchDatabase()
-    {
-        if (m_name.isEmpty())
-            return;
-        try {
-            admin([&](TKelConnection& db) { db.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name); });
-        } catch (const EKelError& error) {
-            std::fprintf(stderr, "database %s left behind: %s\n", qPrintable(m_name), qPrintable(error.message()));
-        }
-    }
-    const QString& service() const { return m_service; }
-
-private:
-    // The server's own parameters, the database named anew, as a URI.
-    QString serviceFor(const QString& database) const
-    {
-        QUrlQuery query;
-        for (const auto& [key, value] : m_server.pgParameters)
-            if (key != QLatin1String("dbname"))
-                query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-        query.addQueryItem(QStringLiteral("dbname"), database);
-        return QStringLiteral("postgresql:///?") + query.toString(QUrl::FullyEncoded);
-    }
-    template <typename F> void admin(F&& work) const
-    {
-        TKelConnection db(QStringLiteral("bench_admin"));
-        db.open(TKelServiceAddress::parse(serviceFor(QStringLiteral("postgres"))), QString(), QString());
-        work(db);
-    }
-
-    QTemporaryDir m_dir;
-    TKelServiceAddress m_server;
-    QString m_name;
-    QString m_service;
-};
 
 // One project of `documents` documents, three small files each; returns its key.
 qlonglong addProject(TKelConnection& db, int documents)
@@ -257,7 +203,7 @@ void measureImport(TKelConnection& db, const QString& backend, int files, int ki
 
 void measure(const QString& server, const QString& backend, int documents, int files, int kilobytes, int pairs)
 {
-    const TBenchDatabase database(server);
+    const TKelBenchDatabase database(server);
     TKelApp app;
     app.AppData.setDbmgruser(TKelSchemaNames().manager); // the schema the database is made with
     {

@@ -4,9 +4,10 @@
 //   kelset_memory_ratio   the dataset's heap growth against the values' raw size (UTF-8 bytes)
 //   kelset_post_ratio     posting single-field edits against a prepared UPDATE loop on the
 //                         same connection (the path every generated write takes)
-// Usage: bench_core_kelset [rows=100000] [edits=10000] [pairs=7]; PostgreSQL is measured
-// when KEL_TEST_PG_URI names a server.
+// Usage: bench_core_kelset [rows=100000] [edits=10000] [pairs=7]; each backend in a database
+// of its own made for the run; PostgreSQL on the server KEL_TEST_PG_URI names, when it is set.
 #include "bench/KelBareReadU.h"
+#include "bench/KelBenchDatabaseU.h"
 #include "bench/KelBenchU.h"
 #include "core/KelSetU.h"
 #include "db/KelConnectionU.h"
@@ -14,14 +15,11 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTextStream>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 constexpr int TextColumns = 10;
@@ -33,7 +31,6 @@ QString cellText(int row, int column)
 
 void fill(TKelConnection& db, int rows)
 {
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS BENCH"));
     QStringList columns;
     for (int c = 1; c <= TextColumns; ++c)
         columns << QStringLiteral("C%1 VARCHAR(100)").arg(c);
@@ -146,20 +143,19 @@ int main(int argc, char* argv[])
     const int pairs = argc > 3 ? std::atoi(argv[3]) : KelMinimumPairs;
     const TKelBenchLoad load;
     try {
-        QTemporaryDir dir;
-        TKelConnection sqlite(QStringLiteral("bench_sqlite"));
-        sqlite.open(TKelServiceAddress::parse(dir.filePath(QStringLiteral("bench.sqlite"))), QString(), QString());
-        measure(sqlite, QStringLiteral("sqlite"), rows, edits, pairs);
-        sqlite.close();
-        const QString pg = qEnvironmentVariable("KEL_TEST_PG_URI");
-        if (pg.isEmpty()) {
+        const auto onBackend = [&](const QString& server, const QString& backend) {
+            const TKelBenchDatabase database(server);
+            TKelConnection db(QStringLiteral("bench_") + backend);
+            db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
+            measure(db, backend, rows, edits, pairs);
+        };
+        onBackend(QString(), QStringLiteral("sqlite"));
+        const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
+        if (server.isEmpty()) {
             std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
             return 0;
         }
-        TKelConnection postgres(QStringLiteral("bench_pg"));
-        postgres.open(TKelServiceAddress::parse(pg), QString(), QString());
-        measure(postgres, QStringLiteral("postgres"), rows, edits, pairs);
-        postgres.exec(QStringLiteral("DROP TABLE BENCH"));
+        onBackend(server, QStringLiteral("postgres"));
     } catch (const EKelError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
