@@ -198,6 +198,37 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("NAME"), 3).toString(), QStringLiteral("dup"));
     }
 
+    void aSetWithoutTableRefusesEveryWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("edit") << QStringLiteral("edit");
+        QTest::newRow("insert") << QStringLiteral("insert");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+    void aSetWithoutTableRefusesEveryWrite()
+    {
+        QFETCH(QString, change);
+        auto set = std::make_unique<TKelSet>();
+        set->setKelServerDB(m_connection.get());
+        set->setKelExcludFlds({QString()});
+        set->setCommandText(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+        set->Open();
+        if (change == QLatin1String("delete")) {
+            set->Delete();
+        } else {
+            if (change == QLatin1String("insert"))
+                set->Append();
+            set->SetValue(QStringLiteral("ID"), 5);
+            set->SetValue(QStringLiteral("NAME"), QStringLiteral("typed"));
+            set->Post();
+        }
+        QCOMPARE(m_pendingError, TKelUpdateGenerator::NoTableMessage);
+        QCOMPARE(set->ChangeCount(), 1);
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("one"));
+        QVERIFY_THROWS_EXCEPTION(EKelDBError, set->PendingStatements());
+    }
+
     void cachedUpdatesWaitForApply()
     {
         auto set = openT();
