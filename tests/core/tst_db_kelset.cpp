@@ -388,6 +388,32 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("1"));
     }
 
+    void aReadOnlyModelOrColumnTakesNoTypedValue_data()
+    {
+        QTest::addColumn<bool>("readOnlyModel");
+        QTest::addColumn<bool>("readOnlyColumn");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable list") << false << false << true;
+        QTest::newRow("read-only column") << false << true << false;
+        QTest::newRow("read-only list") << true << false << false;
+    }
+    void aReadOnlyModelOrColumnTakesNoTypedValue()
+    {
+        QFETCH(bool, readOnlyModel);
+        QFETCH(bool, readOnlyColumn);
+        QFETCH(bool, editable);
+        auto set = openT();
+        TKelSetModel model(set.get());
+        model.setColumns({{QStringLiteral("NAME"), QStringLiteral("الاسم"), 75, readOnlyColumn}});
+        model.setReadOnly(readOnlyModel);
+        const QModelIndex cell = model.index(1, 0);
+        QCOMPARE(bool(model.flags(cell) & Qt::ItemIsEditable), editable);
+        QCOMPARE(model.setData(cell, QStringLiteral("typed")), editable);
+        QCOMPARE(set->State(), editable ? TKelSetState::Edit : TKelSetState::Browse);
+        set->Post();
+        QCOMPARE(stored(QStringLiteral("NAME"), 2).toString(), editable ? QStringLiteral("typed") : QStringLiteral("two"));
+    }
+
     void modelFollowsCursorBothWays()
     {
         auto set = openT();
