@@ -110,7 +110,7 @@ void BenchJpegLoad(int repetitions)
             Sink = Sink + FreeImage_GetWidth(bitmap.get());
         },
         [&] {
-            const auto page = TGraphicFormats::Instance().Load(bytes, QStringLiteral("JPG"));
+            const auto page = TGraphicFormats::Instance().Load(bytes, {QStringLiteral("page.jpg"), {}, {}});
             Sink = Sink + quint64(page->Width());
         });
     std::printf("jpeg_a4_300dpi_freeimage_decode: %.1f ms\n", bare * 1e3);

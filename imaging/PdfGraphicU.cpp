@@ -3,6 +3,7 @@
 #include "imaging/ImagingErrorU.h"
 
 #include <QPageLayout>
+#include <cmath>
 #include <mutex>
 #include <poppler-qt6.h>
 
@@ -40,6 +41,16 @@ bool TPdfGraphic::CanRead(const QByteArray& bytes) const
 int TPdfGraphic::ImageCount(const QByteArray& bytes) const
 {
     return OpenDocument(bytes)->numPages();
+}
+
+std::optional<TImageHeader> TPdfGraphic::ReadHeader(const QByteArray& bytes, int index) const
+{
+    const auto page = OpenDocument(bytes)->page(index);
+    if (!page)
+        throw EImagingError(QStringLiteral("The PDF document has no page %1").arg(index + 1));
+    const QSizeF points = page->pageSizeF();  // 1/72 inch
+    const double scale = RenderDotsPerInch / 72.0;
+    return TImageHeader{int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale)), 32};
 }
 
 void TPdfGraphic::LoadFromBytes(const QByteArray& bytes, int index)

@@ -20,6 +20,7 @@ public:
     bool CanRead(const QByteArray& bytes) const override;
     int ImageCount(const QByteArray& bytes) const override;
     void LoadFromBytes(const QByteArray& bytes, int index = 0) override;
+    std::optional<TImageHeader> ReadHeader(const QByteArray& bytes, int index = 0) const override;
 
     void SaveToStream(QIODevice& stream) override;
     void AppendToStream(QIODevice& stream) override;

@@ -49,7 +49,11 @@ private Q_SLOTS:
     void roundTrip();
     void multiPageTiffKeepsEachPageWithItsCompression();
     void pdfPagesAreWrittenAndRendered();
-    void formatHintIsTriedFirstThenContent();
+    void contentIsReadOnlyAsAFormatTheFileClaims_data();
+    void contentIsReadOnlyAsAFormatTheFileClaims();
+    void headerAbovePixelLimitIsRefusedBeforeDecoding_data();
+    void headerAbovePixelLimitIsRefusedBeforeDecoding();
+    void pixelLimitIsASetting();
     void unregisteredExtensionIsRefused();
     void registeringAFormatMakesItKnown();
     void monoImageGetsBlackAndWhitePalette();
@@ -73,6 +77,7 @@ void TstGraphics::roundTrip_data()
     QTest::newRow("gif grey") << "gif" << int(QImage::Format_Grayscale8) << "GIF" << true << false;
     QTest::newRow("gif black and white") << "gif" << int(QImage::Format_Mono) << "GIF" << true << false;
     QTest::newRow("ico colour") << "ico" << int(QImage::Format_RGB32) << "ICO" << true << false;
+    QTest::newRow("jpeg 2000 colour") << "jp2" << int(QImage::Format_RGB32) << "JP2" << true << false;
     QTest::newRow("tiff black and white") << "tif" << int(QImage::Format_Mono) << "TIFF" << true << true;
 }
 
@@ -91,7 +96,7 @@ void TstGraphics::roundTrip()
     writer->Assign(original);
     const QByteArray bytes = writer->SaveToBytes();
 
-    const auto loaded = TGraphicFormats::Instance().Load(bytes, extension);
+    const auto loaded = TGraphicFormats::Instance().Load(bytes, {"page." + extension, {}, {}});
     QCOMPARE(loaded->FormatName(), className);
     QCOMPARE(loaded->Width(), original.Width());
     QCOMPARE(loaded->Height(), original.Height());
@@ -130,9 +135,9 @@ void TstGraphics::multiPageTiffKeepsEachPageWithItsCompression()
     stream.close();
 
     QCOMPARE(TiffCompressions(file), (QList<int>{4, 4, 4}));  // CCITT Group 4
-    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, "TIF"), 3);
+    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, {"scan.tif", {}, {}}), 3);
     for (int i = 0; i < pages.size(); ++i) {
-        const auto page = TGraphicFormats::Instance().Load(file, "TIF", i);
+        const auto page = TGraphicFormats::Instance().Load(file, {"scan.tif", {}, {}}, i);
         QCOMPARE(page->BitsPerPixel(), 1);
         QCOMPARE(page->XDotsPerInch(), pages[i].XDotsPerInch());
         QCOMPARE(Comparable(*page), Comparable(pages[i]));
@@ -155,9 +160,9 @@ void TstGraphics::pdfPagesAreWrittenAndRendered()
             i == 0 ? writer.SaveToStream(stream) : writer.AppendToStream(stream);
         }
     }
-    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, "PDF"), 2);
+    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, {"scan.pdf", {}, {}}), 2);
     for (int i = 0; i < pages.size(); ++i) {
-        const auto page = TGraphicFormats::Instance().Load(file, "PDF", i);
+        const auto page = TGraphicFormats::Instance().Load(file, {"scan.pdf", {}, {}}, i);
         QCOMPARE(page->FormatName(), QString("PDF"));
         const double scale = TPdfGraphic::RenderDotsPerInch / pages[i].XDotsPerInch();
         QVERIFY(qAbs(page->Width() - pages[i].Width() * scale) <= 2);
@@ -171,14 +176,106 @@ void TstGraphics::pdfPagesAreWrittenAndRendered()
     }
 }
 
-void TstGraphics::formatHintIsTriedFirstThenContent()
+QByteArray Encoded(const QString& extension, QImage::Format format = QImage::Format_RGB32)
 {
-    TPngGraphic png;
-    png.Assign(PatternGraphic(64, 64, QImage::Format_RGB32));
-    const QByteArray bytes = png.SaveToBytes();
-    const auto loaded = TGraphicFormats::Instance().Load(bytes, "JPG");
-    QCOMPARE(loaded->FormatName(), QString("PNG"));
-    QCOMPARE(Comparable(*loaded), Comparable(png));
+    auto writer = TGraphicFormats::Instance().CreateForExtension(extension);
+    writer->Assign(PatternGraphic(48, 48, format));
+    return writer->SaveToBytes();
+}
+
+void TstGraphics::contentIsReadOnlyAsAFormatTheFileClaims_data()
+{
+    QTest::addColumn<QString>("writtenAs");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("readAs");  // empty: refused as damaged
+
+    QTest::newRow("hint first, then the name") << "png" << "page.png" << "" << "PNG";
+    QTest::newRow("the stored type") << "png" << "page" << "image/PNG" << "PNG";
+    QTest::newRow("a re-saved tiff row holds jpeg") << "jpg" << "page.tif" << "image/tiff" << "JPEG";
+    QTest::newRow("jpeg 2000 by its type") << "jp2" << "page" << "image/jp2" << "JP2";
+    QTest::newRow("png content claimed as tiff") << "png" << "page.tif" << "image/tiff" << "";
+    QTest::newRow("icon typed but not named") << "ico" << "page.tif" << "image/x-icon" << "";
+    QTest::newRow("icon by its name") << "ico" << "page.ico" << "" << "ICO";
+    QTest::newRow("bmp named as gif") << "bmp" << "page.gif" << "image/gif" << "";
+}
+
+void TstGraphics::contentIsReadOnlyAsAFormatTheFileClaims()
+{
+    QFETCH(QString, writtenAs);
+    QFETCH(QString, fileName);
+    QFETCH(QString, mimeType);
+    QFETCH(QString, readAs);
+
+    const QByteArray bytes = Encoded(writtenAs);
+    const TImageSource source{"/archive/" + fileName, mimeType, "JPG"};
+    try {
+        const auto loaded = TGraphicFormats::Instance().Load(bytes, source);
+        QCOMPARE(loaded->FormatName(), readAs);
+        QCOMPARE(loaded->Width(), 48);
+    } catch (const EImageRefused& error) {
+        QVERIFY2(readAs.isEmpty(), qPrintable(error.message()));
+        QCOMPARE(error.Reason, EImageRefused::Damaged);
+        QCOMPARE(error.message(), EImageRefused::Text(EImageRefused::Damaged, fileName));
+    }
+}
+
+// A bitmap file's headers alone, declaring a picture whose pixels are not there.
+QByteArray BitmapHeaders(int width, int height, int bitsPerPixel)
+{
+    QByteArray bytes(54, '\0');
+    auto put32 = [&](int at, quint32 value) { qToLittleEndian(value, bytes.data() + at); };
+    auto put16 = [&](int at, quint16 value) { qToLittleEndian(value, bytes.data() + at); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    put16(26, 1);
+    put16(28, quint16(bitsPerPixel));
+    return bytes;
+}
+
+void TstGraphics::headerAbovePixelLimitIsRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<int>("reason");
+
+    QTest::newRow("too wide") << 20001 << 10 << 24 << int(EImageRefused::TooLarge);
+    QTest::newRow("too high") << 10 << 20001 << 8 << int(EImageRefused::TooLarge);
+    QTest::newRow("too many pixel bytes") << 20000 << 20000 << 24 << int(EImageRefused::TooLarge);
+    QTest::newRow("at the limits, black and white") << 20000 << 20000 << 1 << int(EImageRefused::Damaged);
+}
+
+void TstGraphics::headerAbovePixelLimitIsRefusedBeforeDecoding()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bitsPerPixel);
+    QFETCH(int, reason);
+
+    try {
+        TGraphicFormats::Instance().Load(BitmapHeaders(width, height, bitsPerPixel), {"big.bmp", "image/bmp", {}});
+        QFAIL("a picture without pixels was loaded");
+    } catch (const EImageRefused& error) {
+        QCOMPARE(int(error.Reason), reason);
+        QVERIFY(error.message().contains("big.bmp"));
+    }
+}
+
+void TstGraphics::pixelLimitIsASetting()
+{
+    const QByteArray bytes = Encoded("png");
+    TGraphicFormats& formats = TGraphicFormats::Instance();
+    const TImageLimits saved = formats.Limits;
+    formats.Limits.MaxWidth = 47;
+    QVERIFY_THROWS_EXCEPTION(EImageRefused, formats.Load(bytes, {"page.png", {}, {}}));
+    formats.Limits = saved;
+    QCOMPARE(formats.Load(bytes, {"page.png", {}, {}})->Width(), 48);
 }
 
 void TstGraphics::unregisteredExtensionIsRefused()
@@ -191,7 +288,7 @@ void TstGraphics::unregisteredExtensionIsRefused()
         TGraphicFormats::Instance().LoadFile(path);
         QFAIL("an unregistered format was loaded");
     } catch (const EImagingError& error) {
-        QCOMPARE(error.Message(), QString("Graphic files of wmf format are not supported or not registered"));
+        QCOMPARE(error.message(), QString("Graphic files of wmf format are not supported or not registered"));
     }
 }
 
@@ -223,7 +320,7 @@ void TstGraphics::tiffLoadPrintsNoLibtiffNoise()
     writer.Assign(PatternGraphic(100, 100, QImage::Format_RGB32));
     const QByteArray noise = StandardErrorOf([&] {
         const QByteArray bytes = writer.SaveToBytes();
-        TGraphicFormats::Instance().Load(bytes, "TIF");
+        TGraphicFormats::Instance().Load(bytes, {"page.tif", {}, {}});
     });
     QVERIFY2(!noise.contains("TIFFFieldWithTag"), noise.constData());
 }
