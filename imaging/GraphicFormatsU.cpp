@@ -1,5 +1,6 @@
 #include "imaging/GraphicFormatsU.h"
 
+#include "imaging/ImageDecoderU.h"
 #include "imaging/ImagingErrorU.h"
 #include "imaging/PdfGraphicU.h"
 #include "imaging/TiffPagesU.h"
@@ -220,12 +221,12 @@ TImageReadJob TGraphicFormats::JobFor(const TImageSource& source, int index) con
 
 int TGraphicFormats::ImageCount(const QByteArray& bytes, const TImageSource& source) const
 {
-    return CountImagesHere(*this, bytes, JobFor(source, 0));
+    return TImageDecoder::Instance().Count(bytes, JobFor(source, 0));
 }
 
 std::unique_ptr<TDibGraphic> TGraphicFormats::Load(const QByteArray& bytes, const TImageSource& source, int index) const
 {
-    return ReadImageHere(*this, bytes, JobFor(source, index)).Graphic;
+    return TImageDecoder::Instance().Read(*this, bytes, JobFor(source, index)).Graphic;
 }
 
 QByteArray TGraphicFormats::ReadRegisteredFile(const QString& fileName) const
