@@ -54,6 +54,8 @@ private Q_SLOTS:
     void headerAbovePixelLimitIsRefusedBeforeDecoding_data();
     void headerAbovePixelLimitIsRefusedBeforeDecoding();
     void pixelLimitIsASetting();
+    void appendingToADamagedTiffFollowsNoOffsetOutsideIt_data();
+    void appendingToADamagedTiffFollowsNoOffsetOutsideIt();
     void unregisteredExtensionIsRefused();
     void registeringAFormatMakesItKnown();
     void monoImageGetsBlackAndWhitePalette();
@@ -276,6 +278,43 @@ void TstGraphics::pixelLimitIsASetting()
     QVERIFY_THROWS_EXCEPTION(EImageRefused, formats.Load(bytes, {"page.png", {}, {}}));
     formats.Limits = saved;
     QCOMPARE(formats.Load(bytes, {"page.png", {}, {}})->Width(), 48);
+}
+
+// 20 bytes of a little-endian TIFF: the header's first directory, then one directory
+// of no entries whose next-directory field holds `next`.
+QByteArray DamagedTiff(quint32 first, quint32 next, quint16 entries = 0)
+{
+    QByteArray bytes("II*\0", 4);
+    bytes.resize(20, '\0');
+    qToLittleEndian<quint32>(first, bytes.data() + 4);
+    qToLittleEndian<quint16>(entries, bytes.data() + 8);
+    qToLittleEndian<quint32>(next, bytes.data() + 10);
+    return bytes;
+}
+
+void TstGraphics::appendingToADamagedTiffFollowsNoOffsetOutsideIt_data()
+{
+    QTest::addColumn<QByteArray>("existing");
+
+    QTest::newRow("first directory far past the end") << DamagedTiff(0x0C000000, 0);
+    QTest::newRow("next directory far past the end") << DamagedTiff(8, 0x0C000000);
+    QTest::newRow("entries running past the end") << DamagedTiff(8, 0, 0xFFFF);
+    QTest::newRow("a directory inside the header") << DamagedTiff(2, 0);
+    QTest::newRow("a directory that is its own next") << DamagedTiff(8, 8);
+    QTest::newRow("cut short") << DamagedTiff(8, 0).left(9);
+}
+
+void TstGraphics::appendingToADamagedTiffFollowsNoOffsetOutsideIt()
+{
+    QFETCH(QByteArray, existing);
+
+    QByteArray file = existing;
+    QBuffer stream(&file);
+    QVERIFY(stream.open(QIODevice::ReadWrite));
+    TTiffGraphic page;
+    page.Assign(PatternGraphic(40, 40, QImage::Format_Mono));
+    QVERIFY_THROWS_EXCEPTION(EImagingError, page.AppendToStream(stream));
+    QCOMPARE(file, existing);  // neither grown to reach an offset nor written
 }
 
 void TstGraphics::unregisteredExtensionIsRefused()
