@@ -113,7 +113,10 @@ TSharedArea::TSharedArea(TUniqueFd file, qint64 size, bool writable) : File(std:
 {
     if (size == 0)
         return;
-    void* mapped = ::mmap(nullptr, size_t(size), writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, File.Get(), 0);
+    // The writer shares its pages, populated at once rather than a fault per page; a reader gets them
+    // copy-on-write, so a bitmap over them can be drawn on (populating that would copy every page).
+    const int sharing = writable ? MAP_SHARED | MAP_POPULATE : MAP_PRIVATE;
+    void* mapped = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, sharing, File.Get(), 0);
     if (mapped == MAP_FAILED)
         throw SystemError("mmap");
     Address = static_cast<char*>(mapped);

@@ -51,7 +51,7 @@ class TSharedArea {
 public:
     // A new area of that size, mapped for writing.
     static TSharedArea Create(qint64 size);
-    // The area another process handed over, mapped for reading; its size is the file's.
+    // The area another process handed over, mapped copy-on-write; its size is the file's.
     static TSharedArea Open(TUniqueFd fd);
 
     TSharedArea(TSharedArea&& other) noexcept;

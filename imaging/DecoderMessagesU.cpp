@@ -72,16 +72,19 @@ void CopyPixels(FIBITMAP* bitmap, char* area)
         std::memcpy(area + row * pitch, FreeImage_GetScanLine(bitmap, row), size_t(pitch));
 }
 
-TBitmapPtr BitmapFrom(const TPageLayout& layout, const TSharedArea& pixels, const TImageLimits& limits)
+TBitmapPtr BitmapFrom(const TPageLayout& layout, std::shared_ptr<TSharedArea> pixels, const TImageLimits& limits)
 {
-    if (!limits.Admit({layout.Width, layout.Height, layout.BitsPerPixel}) || PixelBytes(layout) > pixels.Size())
+    if (!limits.Admit({layout.Width, layout.Height, layout.BitsPerPixel}) || PixelBytes(layout) > pixels->Size())
         return nullptr;
-    TBitmapPtr bitmap(FreeImage_AllocateT(FREE_IMAGE_TYPE(layout.Type), layout.Width, layout.Height,
-                                          layout.BitsPerPixel, layout.RedMask, layout.GreenMask, layout.BlueMask));
-    if (!bitmap || qint64(FreeImage_GetPitch(bitmap.get())) != layout.Pitch)
+    // FreeImage's own pitch (rows padded to 32 bits): rows of any other length were not made by it.
+    if (layout.Pitch != (qint64(layout.Width) * layout.BitsPerPixel + 31) / 32 * 4)
         return nullptr;
-    for (int row = 0; row < layout.Height; ++row)
-        std::memcpy(FreeImage_GetScanLine(bitmap.get(), row), pixels.Data() + row * layout.Pitch, size_t(layout.Pitch));
+    BYTE* rows = reinterpret_cast<BYTE*>(pixels->Data());
+    TBitmapPtr bitmap = BitmapOverRows(rows, FREE_IMAGE_TYPE(layout.Type), layout.Width, layout.Height, int(layout.Pitch),
+                                       layout.BitsPerPixel, layout.RedMask, layout.GreenMask, layout.BlueMask,
+                                       std::move(pixels));
+    if (!bitmap)
+        return nullptr;
     if (RGBQUAD* palette = FreeImage_GetPalette(bitmap.get())) {
         const qsizetype room = qsizetype(FreeImage_GetColorsUsed(bitmap.get()) * sizeof(RGBQUAD));
         std::memcpy(palette, layout.Palette.constData(), size_t(std::min(room, layout.Palette.size())));

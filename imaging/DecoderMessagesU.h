@@ -71,4 +71,5 @@ void CopyPixels(FIBITMAP* bitmap, char* area);
 // The program's side: the bitmap the decoder described, or null when the description
 // does not hold together (another format than FreeImage would make, sizes past the
 // limits, an area too small) — the program trusts nothing the decoder says.
-TBitmapPtr BitmapFrom(const TPageLayout& layout, const TSharedArea& pixels, const TImageLimits& limits);
+// The bitmap's rows stay in the area, which lives as long as the bitmap.
+TBitmapPtr BitmapFrom(const TPageLayout& layout, std::shared_ptr<TSharedArea> pixels, const TImageLimits& limits);

@@ -139,7 +139,8 @@ TReadImage TImageDecoder::Read(const TGraphicFormats& formats, const QByteArray&
     const TDecodeReply& reply = exchange.Reply;
     if (!job.Formats.contains(reply.Format) || !exchange.Pixels.IsValid())
         throw Damaged(job);
-    TBitmapPtr bitmap = BitmapFrom(reply.Page, TSharedArea::Open(std::move(exchange.Pixels)), job.Limits);
+    TBitmapPtr bitmap = BitmapFrom(reply.Page, std::make_shared<TSharedArea>(TSharedArea::Open(std::move(exchange.Pixels))),
+                                   job.Limits);
     if (!bitmap)
         throw Damaged(job);
     TReadImage image{reply.Format, formats.CreateForExtension(reply.Format)};

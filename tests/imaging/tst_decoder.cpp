@@ -162,7 +162,7 @@ void TstDecoder::decodedPagesAreCheckedBeforeTheyAreTrusted()
     layout.Height = height;
     layout.BitsPerPixel = 24;
     layout.Pitch = pitch;
-    const TSharedArea area = TSharedArea::Create(areaBytes);
+    auto area = std::make_shared<TSharedArea>(TSharedArea::Create(areaBytes));
     QCOMPARE(BitmapFrom(layout, area, TImageLimits()) != nullptr, accepted);
 }
 
