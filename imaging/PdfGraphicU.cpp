@@ -26,6 +26,16 @@ std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& bytes)
 
 } // namespace
 
+std::shared_ptr<void> TPdfGraphic::KeepReaderReady()
+{
+    // poppler keeps its global state while any document is open.
+    static const QByteArray onePage("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>endobj\n"
+                                    "trailer<</Root 1 0 R>>\n%%EOF\n");
+    return std::shared_ptr<Poppler::Document>(OpenDocument(onePage));
+}
+
 TPdfGraphic::TPdfGraphic(const TPdfGraphic& other) : TDibGraphic(other) {}
 
 TPdfGraphic::~TPdfGraphic()

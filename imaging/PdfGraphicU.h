@@ -26,6 +26,10 @@ public:
     void AppendToStream(QIODevice& stream) override;
     void FinishDocument();
 
+    // Holds poppler's global state ready while the result lives, so that processes
+    // forked from the holder read PDF pages without setting it up again.
+    static std::shared_ptr<void> KeepReaderReady();
+
     QString FormatName() const override { return QStringLiteral("PDF"); }
     std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TPdfGraphic>(*this); }
 

@@ -32,7 +32,7 @@ TGraphicFormats& Formats()
     return TGraphicFormats::Instance();
 }
 
-// Bytes in memory, from the program's own peak, in kB (/proc/self/status).
+// The most memory this process has held so far, in kB (/proc/self/status).
 qint64 PeakResidentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -82,14 +82,18 @@ void TstDecoder::damagedFilesAreRefusedByName()
 
     const QByteArray bytes = Fixture(fixture);
     QVERIFY(!bytes.isEmpty());
+    QCOMPARE(Formats().Load(PngPage(), {"before.png", {}, {}})->Width(), 60);
+    const pid_t decoder = TImageDecoder::Instance().ProcessId();
     try {
         Formats().Load(bytes, {"/archive/" + fileName, mimeType, hint});
         QFAIL("a damaged file was decoded");
     } catch (const EImageRefused& refused) {
         QCOMPARE(refused.message(), EImageRefused::Text(refused.Reason, fileName));
     }
-    // The program goes on and reads the next file.
+    // The program goes on and reads the next file, with the same decoder: only the
+    // worker that took the damaged file is gone.
     QCOMPARE(Formats().Load(PngPage(), {"next.png", {}, {}})->Width(), 60);
+    QCOMPARE(TImageDecoder::Instance().ProcessId(), decoder);
 }
 
 void TstDecoder::aDecoderThatDiesIsStartedAgain()
@@ -115,15 +119,7 @@ void TstDecoder::decoderMemoryIsCapped()
     if (decoder.ProcessId() > 0)
         ::kill(decoder.ProcessId(), SIGKILL);  // the cap is set when it starts
 
-    QByteArray header(54, '\0');  // a bitmap's headers: 20,000 x 20,000, 24 bits, no pixels
-    header[0] = 'B';
-    header[1] = 'M';
-    qToLittleEndian<quint32>(54, header.data() + 10);
-    qToLittleEndian<quint32>(40, header.data() + 14);
-    qToLittleEndian<quint32>(20000, header.data() + 18);
-    qToLittleEndian<quint32>(20000, header.data() + 22);
-    qToLittleEndian<quint16>(1, header.data() + 26);
-    qToLittleEndian<quint16>(24, header.data() + 28);
+    const QByteArray header = BitmapHeaders(20000, 20000, 24);
     const qint64 peakBefore = PeakResidentKb();
     QVERIFY_THROWS_EXCEPTION(EImageRefused, Formats().Load(header, {"huge.bmp", {}, {}}));
     QVERIFY(PeakResidentKb() - peakBefore < 100 * 1024);
