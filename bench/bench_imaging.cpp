@@ -236,7 +236,7 @@ void BenchJpegLoad(int pairs)
         },
         [&] {
             return KelSeconds([&] {
-                const auto page = TGraphicFormats::Instance().Load(bytes, QStringLiteral("JPG"));
+                const auto page = TGraphicFormats::Instance().Load(bytes, {QStringLiteral("page.jpg"), {}, {}});
                 Sink = Sink + quint64(page->Width());
             });
         });
