@@ -1,6 +1,7 @@
 #include "framework/KelLookUpU.h"
 
 #include "core/KelSetModelU.h"
+#include "db/KelDialectU.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -13,7 +14,7 @@ namespace {
 QString textCondition(const QString& field)
 {
     // Numbers are compared as their text, as users type them.
-    return QStringLiteral("(Upper(CAST(%1 AS VARCHAR(4000))) Like Upper(:kel_text))").arg(field);
+    return QStringLiteral("(Upper(CAST(%1 AS VARCHAR(4000))) Like Upper(:kel_text)%2)").arg(field, TKelDialect::likeEscape());
 }
 
 QString withCondition(const QString& condition, const QString& extra)
@@ -67,6 +68,8 @@ void TKelLookUp::FindByText(const QString& typed)
         prefix.clear();
         suffix.clear();
     }
+    // Typed characters match themselves; only a blank stands for any run.
+    text = TKelDialect::escapeLikeText(text);
     text.replace(QLatin1Char(' '), QLatin1Char('%'));
     QString condition;
     QVariantMap values;
@@ -79,7 +82,7 @@ void TKelLookUp::FindByText(const QString& typed)
 
 void TKelLookUp::FindByID(const QString& id)
 {
-    run(textCondition(IDField), {{QStringLiteral("kel_text"), id}});
+    run(textCondition(IDField), {{QStringLiteral("kel_text"), TKelDialect::escapeLikeText(id)}});
 }
 
 bool TKelLookUp::choose()
