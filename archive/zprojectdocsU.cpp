@@ -73,7 +73,8 @@ Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
     vyq2 = archiveList(this, db, QStringLiteral("VYPROJ_DOCS"),
                        {QStringLiteral("FULLTEXT"), QStringLiteral("prjname"), QStringLiteral("stsname"),
                         QStringLiteral("secname"), QStringLiteral("FILE_CO")},
-                       QStringLiteral("select VYPROJ_DOCS.*, VYPROJECTS.NAME || '-' || VYPROJECTS.ID prjname,\n"
+                       QStringLiteral("select VYPROJ_DOCS.*,\n"
+                                      "COALESCE(VYPROJECTS.NAME, '') || '-' || COALESCE(CAST(VYPROJECTS.ID AS VARCHAR(30)), '') prjname,\n"
                                       "ZDOC_STATUS.NAME stsname, ZDOC_SECRET.NAME secname\n"
                                       "from {archive}.VYPROJ_DOCS\n"
                                       "left join {archive}.VYPROJECTS on VYPROJ_DOCS.PROJID = VYPROJECTS.ID\n"

@@ -38,7 +38,10 @@ void TKelLookUp::run(const QString& condition, const QVariantMap& values)
     for (const QString& field : LFields)
         fields += QLatin1Char(',') + field;
     m_query.Close();
-    m_query.setCommandText(QStringLiteral("Select %1||:kel_delim||%2 As KelFullName, %3, %2 Kelfldname, %1, %4 from %5 A1 where %6 ")
+    // An empty number or name joins as empty text, not as an empty whole.
+    m_query.setCommandText(QStringLiteral("Select COALESCE(CAST(%1 AS VARCHAR(4000)), '')||:kel_delim||"
+                                          "COALESCE(CAST(%2 AS VARCHAR(4000)), '') As KelFullName, "
+                                          "%3, %2 Kelfldname, %1, %4 from %5 A1 where %6 ")
                                .arg(NoField, NameField, IDField, fields, TableName, withCondition(condition, Condition)));
     m_query.Params = values;
     m_query.Params.insert(QStringLiteral("kel_delim"), Delimater);

@@ -92,6 +92,15 @@ private Q_SLOTS:
         QVERIFY(file && file->parent() && file->parent()->data(TKelDbTreeModel::KeyRole).toString() == QStringLiteral("3000"));
     }
 
+    void aProjectWithoutANameStillNamesItsNumber()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1002, 1000, NULL)"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (2001, 1002, 'مستند')"));
+        m_screen->VyRActions->RefreshData();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1002));
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("prjname")), QStringLiteral("-1002"));
+    }
+
     void projectWithChildrenIsNotDeleted()
     {
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000));

@@ -103,6 +103,16 @@ private Q_SLOTS:
         QCOMPARE(found, ids);
     }
 
+    void anEmptyNameJoinsAsEmptyText()
+    {
+        m_connection->exec(QStringLiteral("INSERT INTO CODES VALUES (8, NULL, NULL)"));
+        auto search = lookup();
+        search->Delimater = QStringLiteral(" : ");
+        QVERIFY(search->LookupText(QStringLiteral("8-")));
+        QCOMPARE(search->IndexQuery().AsString(QStringLiteral("KelFullName")), QStringLiteral("8 : "));
+        QVERIFY(search->NameValue.isEmpty());
+    }
+
     void oneHitIsTakenAtOnce()
     {
         auto search = lookup();
