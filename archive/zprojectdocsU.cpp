@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 const QString Tzprojectdocsf::ChildrenRefusal = QStringLiteral("هذا المشروع له أبناء و لا يمكن حذفه");
+const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نقل المشروع إلى نفسه أو إلى أحد فروعه");
 
 namespace {
 void reopen(TKelSet& set)
@@ -73,7 +74,8 @@ Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
     vyq2 = archiveList(this, db, QStringLiteral("VYPROJ_DOCS"),
                        {QStringLiteral("FULLTEXT"), QStringLiteral("prjname"), QStringLiteral("stsname"),
                         QStringLiteral("secname"), QStringLiteral("FILE_CO")},
-                       QStringLiteral("select VYPROJ_DOCS.*, VYPROJECTS.NAME || '-' || VYPROJECTS.ID prjname,\n"
+                       QStringLiteral("select VYPROJ_DOCS.*,\n"
+                                      "COALESCE(VYPROJECTS.NAME, '') || '-' || COALESCE(CAST(VYPROJECTS.ID AS VARCHAR(30)), '') prjname,\n"
                                       "ZDOC_STATUS.NAME stsname, ZDOC_SECRET.NAME secname\n"
                                       "from {archive}.VYPROJ_DOCS\n"
                                       "left join {archive}.VYPROJECTS on VYPROJ_DOCS.PROJID = VYPROJECTS.ID\n"
@@ -260,6 +262,7 @@ void Tzprojectdocsf::chainLists()
 
     VyQ->AfterInsert = [this](TKelSet& set) { set.SetValue(QStringLiteral("ID"), KelNextKey(connection())); };
     VyQ->BeforeDelete = [this](TKelSet& set) { refusePopulatedProject(set); };
+    VyQ->BeforePost = [this](TKelSet& set) { refuseParentWithinProject(set); };
     vyq2->AfterInsert = [this](TKelSet& set) {
         set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
         set.SetValue(QStringLiteral("PROJID"), keyOf(VyQ));
@@ -305,6 +308,20 @@ void Tzprojectdocsf::refusePopulatedProject(TKelSet& projects)
     vyq2->First();
     while (!vyq2->IsEmpty())
         vyq2->Delete();
+}
+
+// A project placed under itself or one of its descendants would leave its
+// branch for a cycle.
+void Tzprojectdocsf::refuseParentWithinProject(TKelSet& projects)
+{
+    const QVariant parent = projects.Value(QStringLiteral("PRNT"));
+    if (parent.isNull() || parent.toString().isEmpty())
+        return;
+    QSqlQuery within = connection().run(QStringLiteral("archive.parent_within_project"),
+                                        {{QStringLiteral("parent"), parent},
+                                         {QStringLiteral("project"), projects.Value(QStringLiteral("ID"))}});
+    if (within.next() && within.value(0).toInt() > 0)
+        throw EKelError(CycleRefusal);
 }
 
 void Tzprojectdocsf::AddSun()

@@ -18,6 +18,7 @@ class Tzprojectdocsf : public TVyPmain {
     Q_OBJECT
 public:
     static const QString ChildrenRefusal;
+    static const QString CycleRefusal;
 
     explicit Tzprojectdocsf(QWidget* parent = nullptr);
     ~Tzprojectdocsf() override;
@@ -52,6 +53,7 @@ private:
     void declareActions();
     void chainLists();
     void refusePopulatedProject(TKelSet& projects);
+    void refuseParentWithinProject(TKelSet& projects);
     // Runs the template window for a document; false when no template applies.
     bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,
                            bool isNew);

@@ -13,6 +13,7 @@
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
 #include "framework/DoxDBGrid.h"
 #include "framework/KelTreeU.h"
 #include "framework/KelactionsU.h"
@@ -91,6 +92,48 @@ private Q_SLOTS:
         QVERIFY(m_screen->KelDbTree1->treeModel().NodeOf(QStringLiteral("1001")));
         QStandardItem* file = m_screen->KelDbTree2->treeModel().NodeOf(QStringLiteral("3001"));
         QVERIFY(file && file->parent() && file->parent()->data(TKelDbTreeModel::KeyRole).toString() == QStringLiteral("3000"));
+    }
+
+    void aProjectWithoutANameStillNamesItsNumber()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1002, 1000, NULL)"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (2001, 1002, 'مستند')"));
+        m_screen->VyRActions->RefreshData();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1002));
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("prjname")), QStringLiteral("-1002"));
+    }
+
+    void aProjectMovesOnlyOutsideItsOwnBranch_data()
+    {
+        QTest::addColumn<int>("project");
+        QTest::addColumn<int>("parent");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("under itself") << 1000 << 1000 << true;
+        QTest::newRow("under its child") << 1000 << 1001 << true;
+        QTest::newRow("under its grandchild") << 1000 << 1003 << true;
+        QTest::newRow("under a sibling") << 1001 << 1002 << false;
+    }
+    void aProjectMovesOnlyOutsideItsOwnBranch()
+    {
+        QFETCH(int, project);
+        QFETCH(int, parent);
+        QFETCH(bool, refused);
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1002, 1000, 'أخ')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1003, 1001, 'حفيد')"));
+        m_screen->VyRActions->RefreshData();
+        const int before = scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {project}).toInt();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), project));
+        m_screen->VyQ->Edit();
+        m_screen->VyQ->SetValue(QStringLiteral("PRNT"), parent);
+        QString refusal;
+        try {
+            m_screen->VyQ->Post();
+        } catch (const EKelError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, refused ? Tzprojectdocsf::CycleRefusal : QString());
+        QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {project}).toInt(),
+                 refused ? before : parent);
     }
 
     void theListsTakeNoTyping()
