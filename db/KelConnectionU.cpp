@@ -105,7 +105,8 @@ void sqliteApplicationUser(sqlite3_context* context, int, sqlite3_value**)
 void TKelConnection::prepareSession()
 {
     if (m_backend == TKelBackend::SQLite) {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Only settings of this connection: the file itself is not touched
+        // before it is known to be one of ours (see TKelSchema::upgrade).
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         const QVariant handle = database().driver()->handle();
         auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
