@@ -51,7 +51,7 @@ bool TKelDB::Connect(const QString& user, const QString& password, const QString
     }
     ConnUser = user;
     ConnPassword = password;
-    ConnService = service;
+    ConnService = TKelServiceAddress::withoutPassword(service);
     return true;
 }
 

@@ -2,9 +2,8 @@
 
 #include "db/KelErrorsU.h"
 #include "db/KelPgParamsU.h"
+#include "db/KelPrivateFilesU.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -71,7 +70,8 @@ void TKelConnection::open(const TKelServiceAddress& address, const QString& user
         db = QSqlDatabase::addDatabase(dialect().qtDriver(), m_name);
     }
     if (m_backend == TKelBackend::SQLite) {
-        QDir().mkpath(QFileInfo(address.sqliteFile).absolutePath());
+        // SQLite gives the WAL and SHM files the database file's mode.
+        KelCreatePrivateFile(address.sqliteFile);
         db.setDatabaseName(address.sqliteFile);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
