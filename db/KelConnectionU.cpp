@@ -9,6 +9,7 @@
 #include <QSqlError>
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace {
@@ -130,6 +131,8 @@ void TKelConnection::setApplicationUser(const QString& userName)
 void TKelConnection::close()
 {
     m_opened = false;
+    m_inTransaction = false;
+    m_transactionLost = false;
     m_preparedWrites.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -157,22 +160,58 @@ QString TKelConnection::render(const QString& text) const
     return dialect().render(text, m_names);
 }
 
+namespace {
+// A server that restarts ends every session: it sends a last error and closes
+// the socket.  libpq notices only when it next reads, so whatever waits on the
+// idle socket is read first; a closed socket then shows as a bad connection.
+bool serverSessionLost(PGconn* conn)
+{
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return true;
+    pollfd socket{PQsocket(conn), POLLIN, 0};
+    for (int reads = 0; reads < 16 && poll(&socket, 1, 0) > 0; ++reads) {
+        if (!PQconsumeInput(conn) || PQstatus(conn) == CONNECTION_BAD)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool TKelConnection::serverLost() const
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    return serverSessionLost(handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr);
+}
+
 void TKelConnection::reviveIfLost()
 {
     if (m_backend != TKelBackend::PostgreSQL || !m_opened)
         return;
-    QSqlDatabase db = database();
-    if (db.isOpen()) {
-        const QVariant handle = db.driver()->handle();
-        auto* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
-        if (!conn || PQstatus(conn) != CONNECTION_BAD)
-            return;
-    }
+    if (m_transactionLost)
+        throw EKelConnectionLost(connectionLostText());
+    if (!serverLost())
+        return;
+    // Work of an open transaction died with the session: the caller must
+    // learn so, and must not go on in a new session as if nothing happened.
+    const bool inTransaction = m_inTransaction;
     m_preparedWrites.clear();
+    QSqlDatabase db = database();
     db.close();
     if (!db.open())
         throw EKelDBError(errorText(db.lastError()));
     prepareSession();
+    if (inTransaction) {
+        m_transactionLost = true;
+        throw EKelConnectionLost(connectionLostText());
+    }
+}
+
+QString TKelConnection::connectionLostText()
+{
+    return QStringLiteral("انقطع الاتصال بخادم قاعدة البيانات أثناء العملية، فلم يُحفظ ما لم يكتمل منها");
 }
 
 void TKelConnection::fail(const QSqlQuery& query) const
@@ -281,17 +320,24 @@ void TKelConnection::begin()
     reviveIfLost();
     if (!database().transaction())
         throw EKelDBError(errorText(database().lastError()));
+    m_inTransaction = true;
 }
 
 void TKelConnection::commit()
 {
+    reviveIfLost();
+    m_inTransaction = false;
     if (!database().commit())
         throw EKelDBError(errorText(database().lastError()));
 }
 
 void TKelConnection::rollback()
 {
-    database().rollback();
+    const bool lost = m_transactionLost;
+    m_inTransaction = false;
+    m_transactionLost = false;
+    if (!lost)
+        database().rollback();
 }
 
 TKelConnection* TKelConnection::processDefault()
