@@ -3,6 +3,7 @@
 #include "db/KelErrorsU.h"
 #include "db/KelPgParamsU.h"
 #include "db/KelPrivateFilesU.h"
+#include "db/KelTextLimitsU.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -214,6 +215,20 @@ QString TKelConnection::connectionLostText()
     return QStringLiteral("انقطع الاتصال بخادم قاعدة البيانات أثناء العملية، فلم يُحفظ ما لم يكتمل منها");
 }
 
+void TKelConnection::refuseUnstorable(const QVariant& value, const QString& name)
+{
+    // The last guard: callers name their fields before this, but no text
+    // with a NUL may reach a driver that would cut the statement there.
+    if (value.typeId() == QMetaType::QString)
+        KelTextLimits::check(value.toString(), name);
+}
+
+void TKelConnection::refuseUnstorable(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        refuseUnstorable(values.at(i), QStringLiteral("القيمة %1").arg(i + 1));
+}
+
 void TKelConnection::fail(const QSqlQuery& query) const
 {
     throw EKelDBError(errorText(query.lastError()));
@@ -228,6 +243,7 @@ QSqlQuery TKelConnection::exec(const QString& text, const QVariantList& values)
             fail(query);
         return query;
     }
+    refuseUnstorable(values);
     QSqlQuery query = preparedWrite(text);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, toDatabase(values.at(i)));
@@ -239,6 +255,7 @@ int TKelConnection::execBinary(const QString& text, const QVariantList& values)
 {
     if (m_backend == TKelBackend::SQLite)
         return exec(text, values).numRowsAffected();
+    refuseUnstorable(values);
     ensureOpen();
     PGconn* conn = *static_cast<PGconn* const*>(database().driver()->handle().constData());
     KelPgFinishPending(conn);
@@ -279,6 +296,8 @@ QSqlQuery TKelConnection::preparedWrite(const QString& text)
 
 QSqlQuery TKelConnection::run(const QString& key, const QVariantMap& values)
 {
+    for (auto it = values.begin(); it != values.end(); ++it)
+        refuseUnstorable(it.value(), it.key());
     QSqlQuery query = prepare(statement(key));
     for (auto it = values.begin(); it != values.end(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));

@@ -78,6 +78,8 @@ private:
     void prepareSession();
     QSqlQuery newQuery();
     QSqlQuery preparedWrite(const QString& text);
+    static void refuseUnstorable(const QVariant& value, const QString& name);
+    static void refuseUnstorable(const QVariantList& values);
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
     QString m_name;

@@ -1,6 +1,7 @@
 #include "framework/KelLookUpU.h"
 
 #include "core/KelSetModelU.h"
+#include "db/KelTextLimitsU.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -46,6 +47,7 @@ void TKelLookUp::run(const QString& condition, const QVariantMap& values)
 
 void TKelLookUp::FindByText(const QString& typed)
 {
+    KelTextLimits::check(typed, QStringLiteral("نص البحث"), KelTextLimits::SearchText);
     QString prefix, suffix;
     switch (MatchType) {
     case TMatch::tmStartMatch:

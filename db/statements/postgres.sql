@@ -23,3 +23,9 @@ SELECT nextval('{archive}.seq') AS ID FROM generate_series(1, CAST(:count AS INT
 
 -- name: archive.table_columns
 SELECT column_name FROM information_schema.columns WHERE table_schema = '{archive}' AND table_name = lower(:table)
+
+-- name: archive.column_types
+SELECT column_name, CASE WHEN character_maximum_length IS NULL THEN data_type
+       ELSE 'VARCHAR(' || character_maximum_length || ')' END AS type
+  FROM information_schema.columns
+ WHERE table_schema IN (lower('{archive}'), lower('{manager}')) AND table_name = lower(:table)

@@ -21,3 +21,6 @@ UPDATE KEL_SEQUENCES SET VAL = VAL + :count WHERE NAME = 'SEQ' RETURNING VAL + 1
 
 -- name: archive.table_columns
 SELECT name FROM pragma_table_info(:table)
+
+-- name: archive.column_types
+SELECT name, type FROM pragma_table_info(:table)
