@@ -180,6 +180,7 @@ void TKelLog::appendToErrorFile(const QString& line)
     QFile file(ErrorFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner))
         return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // also one an earlier version made
     file.write(line.toUtf8());
     file.write("\n");
 }

@@ -74,6 +74,12 @@ void TKelConnection::open(const TKelServiceAddress& address, const QString& user
     if (m_backend == TKelBackend::SQLite) {
         // SQLite gives the WAL and SHM files the database file's mode.
         KelCreatePrivateFile(address.sqliteFile);
+        // The embedded archive is the program's own: one that an earlier
+        // version left readable by others is closed to them.
+        if (address.sqliteFile == TKelServiceAddress::defaultSqliteFile()) {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                KelRestrictToOwner(address.sqliteFile + QLatin1String(suffix));
+        }
         db.setDatabaseName(address.sqliteFile);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {

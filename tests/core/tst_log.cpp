@@ -127,6 +127,16 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(log().ErrorFile).permissions() & everyoneElse, QFileDevice::Permissions());
     }
 
+    void errorFileReadableByOthersIsClosedToThem()
+    {
+        QFile old(log().ErrorFile);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        log().HandleError(QStringLiteral("سطر"));
+        QCOMPARE(QFileInfo(log().ErrorFile).permissions() & everyoneElse, QFileDevice::Permissions());
+    }
+
     void errorFileFallsBackWhenTheProgramFolderIsReadOnly()
     {
         QDir(m_dir.path()).mkdir(QStringLiteral("bin"));

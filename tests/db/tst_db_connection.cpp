@@ -15,6 +15,10 @@ qlonglong probeRows(TKelConnection& connection)
     return KelScalar(connection, QStringLiteral("SELECT count(*) FROM ") + probeTable).toLongLong();
 }
 
+// Files the program creates are their owner's alone.
+const QFileDevice::Permissions everyoneElse = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 enum class Kind { PreparedWrite, CatalogueRead, BinaryWrite, RowReader };
 } // namespace
 
@@ -61,14 +65,32 @@ private Q_SLOTS:
         connection.open(TKelServiceAddress::parse(file), QString(), QString());
         TKelSchema::upgrade(connection);
         connection.run(QStringLiteral("session.next_id")).next(); // a write: the WAL and SHM files exist now
-        const QFileDevice::Permissions everyoneElse = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                    | QFileDevice::WriteOther | QFileDevice::ExeOther;
         for (const QString& path : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"), folder,
                                     dir.filePath(QStringLiteral("new"))}) {
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
             QVERIFY2((QFileInfo(path).permissions() & everyoneElse) == QFileDevice::Permissions(), qPrintable(path));
         }
+    }
+
+    void embeddedArchiveReadableByOthersIsClosedToThem()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::SQLite)
+            QSKIP("a server keeps its own files");
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        const QString file = TKelServiceAddress::defaultSqliteFile();
+        QVERIFY(file.startsWith(home.path()));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        {
+            TKelConnection connection(QStringLiteral("embedded"));
+            connection.open(TKelServiceAddress::parse(QStringLiteral("local")), QString(), QString());
+        }
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(QFileInfo(file).permissions() & everyoneElse, QFileDevice::Permissions());
     }
 
     void nextStatementAfterRestartWorksAtOnce_data()
