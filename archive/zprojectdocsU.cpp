@@ -131,6 +131,7 @@ void Tzprojectdocsf::buildLayout()
     VyGrid1 = new TDoxDBGrid(main);
     VyGrid1->setObjectName(QStringLiteral("VyGrid1"));
     VyGrid1->setDataSet(vyq2);
+    VyGrid1->setReadOnly(true);
     VyGrid1->setColumns({{QStringLiteral("NAME"), QStringLiteral("الاسم"), 75},
                          {QStringLiteral("NO"), QStringLiteral("رقم المستند"), 75},
                          {QStringLiteral("NOTES"), QStringLiteral("ملاحظات"), 75},
@@ -154,6 +155,7 @@ void Tzprojectdocsf::buildLayout()
     DoxDBGrid4 = new TDoxDBGrid(files);
     DoxDBGrid4->setObjectName(QStringLiteral("DoxDBGrid4"));
     DoxDBGrid4->setDataSet(VyQFolders);
+    DoxDBGrid4->setReadOnly(true);
     DoxDBGrid4->setColumns({{QStringLiteral("NAME"), QStringLiteral("اسم الملف أو المجلد"), 69},
                             {QStringLiteral("ISFOLDER"), QStringLiteral("هل هو ملجد"), 75},
                             {QStringLiteral("PATH"), QStringLiteral("مسار الملف أو المجلد على نظام الملفات"), 75},
@@ -177,6 +179,7 @@ void Tzprojectdocsf::buildLayout()
     auto* versionsLayout = new QVBoxLayout(versions);
     DoxDBGrid1 = new TDoxDBGrid(versions);
     DoxDBGrid1->setDataSet(qVersions);
+    DoxDBGrid1->setReadOnly(true);
     DoxDBGrid1->setColumns({{QStringLiteral("FILENAME"), QStringLiteral("اسم الملف"), 184},
                             {QStringLiteral("FILELINK"), QStringLiteral("رابط الملف"), 157},
                             {QStringLiteral("FILEFORMAT"), QStringLiteral("صيغة الملف"), 63},

@@ -14,6 +14,7 @@
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "core/kelDbU.h"
+#include "framework/DoxDBGrid.h"
 #include "framework/KelTreeU.h"
 #include "framework/KelactionsU.h"
 
@@ -91,6 +92,35 @@ private Q_SLOTS:
         QVERIFY(m_screen->KelDbTree1->treeModel().NodeOf(QStringLiteral("1001")));
         QStandardItem* file = m_screen->KelDbTree2->treeModel().NodeOf(QStringLiteral("3001"));
         QVERIFY(file && file->parent() && file->parent()->data(TKelDbTreeModel::KeyRole).toString() == QStringLiteral("3000"));
+    }
+
+    void theListsTakeNoTyping()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FILES_VERSION (ID, PROJID, DOCID, FILEID, FILENAME) "
+                           "VALUES (4000, 1001, 2000, 3001, 'نسخة')"));
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 3001));
+        m_screen->resize(1280, 760);
+        m_screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
+        for (TDoxDBGrid* grid : {m_screen->VyGrid1, m_screen->DoxDBGrid4, m_screen->DoxDBGrid1}) {
+            TKelSet* rows = grid->dataSet();
+            QVERIFY2(rows->RecordCount() > 0, qPrintable(grid->objectName()));
+            const QModelIndex cell = grid->model()->index(rows->RecNo() - 1, 0);
+            const QString before = cell.data().toString();
+            grid->setFocus();
+            grid->setCurrentIndex(cell);
+            QTest::keyClick(grid, Qt::Key_F2);
+            QTest::keyClicks(grid, QStringLiteral("xyz"));
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCOMPARE(grid->viewport()->findChildren<QLineEdit*>().size(), 0);
+            QCOMPARE(rows->State(), TKelSetState::Browse);
+            QCOMPARE(cell.data().toString(), before);
+        }
+        QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS WHERE ID = 2000")).toString(), QStringLiteral("مستند"));
+        QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = 3001")).toString(), QStringLiteral("ملف"));
+        QCOMPARE(scalar(QStringLiteral("SELECT FILENAME FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE ID = 4000")).toString(),
+                 QStringLiteral("نسخة"));
     }
 
     void projectWithChildrenIsNotDeleted()
