@@ -9,6 +9,7 @@
 #include "core/KelDialogsU.h"
 #include "core/KelSetU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelTextLimitsU.h"
 #include "framework/DoxDBGrid.h"
 #include "framework/KelFormAppU.h"
 #include "framework/KelLookUpU.h"
@@ -378,6 +379,8 @@ void Tzprojectdocsf::AddFolder()
         m_addFolder = std::make_unique<TFAddFolder>(this);
     if (KelDialogs().exec(*m_addFolder) != QDialog::Accepted)
         return;
+    KelTextLimits::checkColumn(connection(), QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("NAME"),
+                               m_addFolder->EfolderName->text(), QStringLiteral("اسم المجلد"));
     connection().run(QStringLiteral("archive.insert_folder"),
                      {{QStringLiteral("id"), KelNextKey(connection())},
                       {QStringLiteral("project"), keyOf(vyq2, "PROJID")},

@@ -9,6 +9,13 @@ public:
     using EKelError::EKelError;
 };
 
+// The server's session ended (a restart) while a transaction was open: the
+// transaction's work is gone.  The next transaction runs in a new session.
+class EKelConnectionLost : public EKelDBError {
+public:
+    using EKelDBError::EKelDBError;
+};
+
 // A database that this program must not touch: newer than the program, or
 // not one of this program's databases at all.
 class EKelSchemaError : public EKelError {

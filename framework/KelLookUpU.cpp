@@ -2,6 +2,7 @@
 
 #include "core/KelSetModelU.h"
 #include "db/KelDialectU.h"
+#include "db/KelTextLimitsU.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -50,6 +51,7 @@ void TKelLookUp::run(const QString& condition, const QVariantMap& values)
 
 void TKelLookUp::FindByText(const QString& typed)
 {
+    KelTextLimits::check(typed, QStringLiteral("نص البحث"), KelTextLimits::SearchText);
     QString prefix, suffix;
     switch (MatchType) {
     case TMatch::tmStartMatch:

@@ -1,6 +1,7 @@
 #include "framework/VyFltrBuilderU.h"
 
 #include "db/KelErrorsU.h"
+#include "db/KelTextLimitsU.h"
 
 #include <QRegularExpression>
 
@@ -108,6 +109,8 @@ TKelSqlFragment TKelFilterBuilder::BuildWhere(const QList<TKelFilterRow>& rows, 
         const TSqlOperation* operation = byCaption(Operations(), row.OpCaption);
         if (!field || !operation)
             continue;
+        KelTextLimits::check(row.V1, field->Caption, KelTextLimits::SearchText);
+        KelTextLimits::check(row.V2, field->Caption, KelTextLimits::SearchText);
         const int kind = patternKindOf(operation->Code);
         const bool pattern = field->DataType == TKelFieldKind::Text && kind != Plain;
         QString op = operation->Code;

@@ -12,6 +12,7 @@
 #include "archive/zprojectdocsU.h"
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
+#include "db/KelErrorsU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
 #include "framework/DoxDBGrid.h"
@@ -195,15 +196,36 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {child}).toInt(), 1000);
     }
 
-    void folderNameIsStoredAsTyped()
+    void folderNameIsStoredAsTypedOrRefused_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::newRow("quotes and a comment") << QStringLiteral("مجلد 'العقود'; --") << QString();
+        QTest::newRow("longest") << QString(1000, QChar(u'م')) << QString();
+        QTest::newRow("too long") << QString(1001, QChar(u'م')) << QStringLiteral("1000");
+        QTest::newRow("NUL") << QStringLiteral("مجلد") + QChar(u'\0') + QStringLiteral("x") << QStringLiteral("اسم المجلد");
+    }
+    void folderNameIsStoredAsTypedOrRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
-        const QString name = QStringLiteral("مجلد 'العقود'; --");
+        const auto folders = [this] {
+            return scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = 2000")).toInt();
+        };
+        const int before = folders();
         m_dialogs->answerDialog([&name](QDialog& dialog) {
             static_cast<TFAddFolder&>(dialog).EfolderName->setText(name);
             return int(QDialog::Accepted);
         });
-        m_screen->AddFolder();
+        try {
+            m_screen->AddFolder();
+            QVERIFY2(refusal.isEmpty(), "the name was stored");
+        } catch (const EKelError& error) {
+            QVERIFY2(!refusal.isEmpty() && error.message().contains(refusal), qPrintable(error.message()));
+            QCOMPARE(folders(), before);
+            return;
+        }
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE NAME = ? AND ISFOLDER = 1 "
                                        "AND FILE_OR_LOB = 1 AND PATH = 'ضمن قاعدة البيانات' AND DOCID = 2000"),
                         {name})

@@ -3,6 +3,7 @@
 #include "KelTestDbU.h"
 
 #include "core/KelSetModelU.h"
+#include "db/KelErrorsU.h"
 #include "framework/KelLookUpU.h"
 
 #include <QSignalSpy>
@@ -111,6 +112,28 @@ private Q_SLOTS:
         QVERIFY(search->LookupText(QStringLiteral("8-")));
         QCOMPARE(search->IndexQuery().AsString(QStringLiteral("KelFullName")), QStringLiteral("8 : "));
         QVERIFY(search->NameValue.isEmpty());
+    }
+
+    void unsearchableTextIsRefusedAlike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("longer than a search") << QString(60000, QChar(u'x')) << "1000";
+        QTest::newRow("NUL") << QStringLiteral("Tw") + QChar(u'\0') + QStringLiteral("elve") << "نص البحث";
+    }
+    void unsearchableTextIsRefusedAlike()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        auto search = lookup();
+        try {
+            search->FindByText(text);
+            QFAIL("the text was searched for");
+        } catch (const EKelError& error) {
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        }
+        search->FindByText(QString(1000, QChar(u'x'))); // the longest search still runs
+        QCOMPARE(search->IndexQuery().RecordCount(), 0);
     }
 
     void oneHitIsTakenAtOnce()
