@@ -1,6 +1,7 @@
 // Imaging benchmarks, each measured against its bare baseline in the same run:
 //   blank-page statistics of a 1-bit A4 page at 200 dpi against a plain byte-counting loop;
-//   loading an A4 300 dpi JPEG page through the image object against FreeImage's own decode.
+//   loading an A4 300 dpi JPEG page through the kit (so through the decoder process) against
+//   FreeImage's own decode in this process (bench_imaging_decoder pairs the two for the ratio).
 // Usage: bench_imaging [repetitions]   (default 5; use 50 or more by hand)
 
 #include "imaging/BlankPageU.h"
