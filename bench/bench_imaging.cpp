@@ -4,8 +4,8 @@
 //                                  (AVX2 where the processor has it, SSE2 otherwise)
 //   blank_page_vs_imagemagick      the same statistics against ImageMagick's mean and standard
 //                                  deviation of the same page, less ImageMagick's load alone
-//   jpeg_load_ratio                loading an A4 300 dpi JPEG page through the image object
-//                                  against FreeImage's own decode
+//   jpeg_load_ratio                loading an A4 300 dpi JPEG page through the image object (so
+//                                  through the decoder process) against FreeImage's own decode
 // Usage: bench_imaging [pairs]   (default 9; at least 7)
 
 #include "bench/KelBenchU.h"
