@@ -46,34 +46,49 @@ QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& f
     constexpr qint64 BatchBytes = 256 * 1024 * 1024;
     const QList<qlonglong> reserved = KelReserveKeys(connection, int(files.size())); // one trip for every key
     QList<qlonglong> keys;
+    QStringList storedPaths; // beside keys
+    qsizetype committed = 0; // keys whose batch is committed
     QStringList failures;
     std::optional<TKelTransaction> batch;
     int inBatch = 0;
     qint64 bytesInBatch = 0;
     int done = 0;
-    for (const QString& path : files) {
-        if (!batch)
-            batch.emplace(connection);
-        try {
-            importOne(connection, reserved.at(done), path, target);
-            keys << reserved.at(done);
-        } catch (const EKelError& error) {
-            failures << error.message(); // the rest of the batch still goes in
+    try {
+        for (const QString& path : files) {
+            if (!batch)
+                batch.emplace(connection);
+            try {
+                importOne(connection, reserved.at(done), path, target);
+                keys << reserved.at(done);
+                storedPaths << path;
+            } catch (const EKelConnectionLost&) {
+                throw;
+            } catch (const EKelError& error) {
+                failures << error.message(); // the rest of the batch still goes in
+            }
+            bytesInBatch += QFileInfo(path).size();
+            ++done;
+            const bool stop = progress && !progress(done, int(files.size()));
+            if (stop || ++inBatch >= BatchFiles || bytesInBatch >= BatchBytes) {
+                batch->commit();
+                batch.reset();
+                committed = keys.size();
+                inBatch = 0;
+                bytesInBatch = 0;
+            }
+            if (stop)
+                break;
         }
-        bytesInBatch += QFileInfo(path).size();
-        ++done;
-        const bool stop = progress && !progress(done, int(files.size()));
-        if (stop || ++inBatch >= BatchFiles || bytesInBatch >= BatchBytes) {
+        if (batch)
             batch->commit();
-            batch.reset();
-            inBatch = 0;
-            bytesInBatch = 0;
-        }
-        if (stop)
-            break;
+    } catch (const EKelConnectionLost& lost) {
+        // The open batch went with the server's session: its files and the
+        // ones not reached yet are not stored; the committed ones are.
+        batch.reset();
+        for (const QString& path : storedPaths.mid(committed) + files.mid(done))
+            failures << QStringLiteral("لم يُخزَّن الملف %1: %2").arg(path, lost.message());
+        keys = keys.mid(0, committed);
     }
-    if (batch)
-        batch->commit();
     if (!failures.isEmpty())
         throw EKelImportError(failures.join(QLatin1Char('\n')), keys);
     return keys;

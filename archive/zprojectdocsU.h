@@ -21,6 +21,7 @@ public:
     static const QString NoProjectRefusal;
     static const QString NoTemplateRefusal;
     static const QString NoProjectFound;
+    static const QString CycleRefusal;
 
     explicit Tzprojectdocsf(QWidget* parent = nullptr);
     ~Tzprojectdocsf() override;
@@ -62,6 +63,7 @@ private:
     void showDocument(const QVariant& document, const QVariant& row = QVariant());
     void projectNotFound(const QString& typed);
     void refusePopulatedProject(TKelSet& projects);
+    void refuseParentWithinProject(TKelSet& projects);
     // Runs the template window for a document; false when no template applies.
     bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,
                            bool isNew);

@@ -134,7 +134,7 @@ bool TKelApp::ValidateLogin(const QString& user, const QString& password, const 
     if (!User.CheckLogin(name, typed))
         return false;
     WriteSetting(userNameKey, name);
-    WriteSetting(serviceKey, service);
+    WriteSetting(serviceKey, TKelServiceAddress::withoutPassword(service));
     return true;
 }
 

@@ -24,6 +24,10 @@ struct TKelServiceAddress {
     // password: the embedded database in words, a file by its path, a server
     // by its service, or its database and host.
     static QString displayName(const QString& service);
+    // The service text as it may be remembered, shown or logged: a URI
+    // that carries a password is rewritten without it; any other text is
+    // returned as it is.
+    static QString withoutPassword(const QString& service);
     // The embedded default database: the user's data folder + "/archive.sqlite".
     static QString defaultSqliteFile();
 };

@@ -114,9 +114,12 @@ void TDoxHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)
         option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortUp
                                                                            : QStyleOptionHeader::SortDown;
+    // The section and its sort marker by the style, the title wrapped by us;
+    // the style leaves the painter clipped, so it gets a painter state of its own.
     painter->save();
-    // The section and its sort marker by the style, the title wrapped by us.
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+    painter->save();
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->drawText(area.adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap, titleOf(title));
@@ -173,6 +176,7 @@ void TDoxDBGrid::setDataSet(TKelSet* dataset)
     const QList<TKelModelColumn> columns = m_model ? m_model->columns() : QList<TKelModelColumn>();
     auto* model = new TKelSetModel(dataset, this);
     model->setColumns(columns);
+    model->setReadOnly(m_readOnly);
     setModel(model);
     if (m_model)
         m_model->deleteLater();
@@ -187,6 +191,13 @@ void TDoxDBGrid::setColumns(const QList<TKelModelColumn>& columns)
     if (m_model)
         m_model->setColumns(columns);
     applyWidths();
+}
+
+void TDoxDBGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (m_model)
+        m_model->setReadOnly(readOnly);
 }
 
 void TDoxDBGrid::insertColumn(int position, const TKelModelColumn& column)

@@ -71,3 +71,12 @@ VALUES (:id, :project, :document, 1, :name, 'ضمن قاعدة البيانات'
 
 -- name: archive.child_projects
 SELECT count(*) FROM {archive}.VYPROJECTS WHERE COALESCE(PRNT, 0) = :project AND ID <> :project
+
+-- name: archive.parent_within_project
+WITH RECURSIVE UP (ID, PRNT, steps) AS (
+  SELECT ID, PRNT, 1 FROM {archive}.VYPROJECTS WHERE ID = :parent
+  UNION ALL
+  SELECT P.ID, P.PRNT, UP.steps + 1 FROM {archive}.VYPROJECTS P JOIN UP ON P.ID = UP.PRNT
+   WHERE UP.ID <> :project -- the climb stops at the project, and a cycle above it ends by the count
+     AND UP.steps < (SELECT count(*) FROM {archive}.VYPROJECTS))
+SELECT count(*) FROM UP WHERE ID = :project
