@@ -1,6 +1,7 @@
 #include "app/VyAppMainU.h"
 
 #include "app/VyMenusU.h"
+#include "archive/GeneralTemplateU.h"
 #include "archive/SampleArchiveU.h"
 #include "core/kelDbU.h"
 
@@ -27,15 +28,22 @@ TVyMyApp::TVyMyApp(QObject* owner) : TKelFormApp(owner)
 void TVyMyApp::ConfigureSite()
 {
     // An organisation brands its installation in the settings file (group
-    // "Site": Name, Title1, Title2, Title3); otherwise the build's own site.
+    // "Site": Name, Title1, Title2, Title3, Address); otherwise the build's
+    // own site.
     QSettings settings(QStringLiteral("KelSoft"), QStringLiteral("vydms"));
     settings.beginGroup(QStringLiteral("Site"));
     Dest.OwnName = settings.value(QStringLiteral("Name")).toString();
     for (const char* key : {"Title1", "Title2", "Title3"})
         Dest.OwnTitles << settings.value(QLatin1String(key)).toString();
     Dest.setDestId(Dest.OwnName.isEmpty() ? TKelSite::NationalArchive : TKelSite::OwnSite);
+    Dest.DestAdress = settings.value(QStringLiteral("Address")).toString(); // the site's web address
     AppData.setExpOpts(QStringLiteral(" owner=VYACC "));
     AppData.setExpPrefix(QStringLiteral("VyAcc_"));
+}
+
+void TVyMyApp::PrepareNewArchive()
+{
+    KelInstallGeneralTemplate(DB->Connection);
 }
 
 void TVyMyApp::FillSampleData()

@@ -11,6 +11,7 @@ public:
 
 protected:
     void ConfigureSite() override;
+    void PrepareNewArchive() override;
     void FillSampleData() override;
     void RegisterMenus() override;
 };

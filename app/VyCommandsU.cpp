@@ -1,5 +1,6 @@
 #include "app/VyCommandsU.h"
 
+#include "archive/GeneralTemplateU.h"
 #include "archive/SampleArchiveU.h"
 #include "archive/TemplateInstallerU.h"
 #include "core/KelAppU.h"
@@ -22,16 +23,47 @@ void openAsAdministrator(TKelApp& app, TKelConnection& connection, const QString
     connection.open(TKelServiceAddress::parse(service), QString(), QString());
 }
 
-// Creates or upgrades the schema.
-int initDatabase(TKelApp& app, const QString& service, QTextStream& out)
+// The account the program connects with: the one the service names, else
+// the configured DbUserName.
+QString programAccount(const TKelApp& app, const QString& service)
+{
+    const QString named = TKelServiceAddress::parse(service).namedUser();
+    return named.isEmpty() ? app.AppData.DbUserName() : named;
+}
+
+// Tells which account the program will use, creates it when asked, and lets it use the archive.
+void prepareProgramAccount(TKelApp& app, TKelConnection& connection, const QString& service, bool createAccount,
+                           QTextStream& out)
+{
+    if (connection.dialect().backend() != TKelBackend::PostgreSQL)
+        return; // an SQLite file has no accounts
+    const QString account = programAccount(app, service);
+    out << QStringLiteral("يتصل البرنامج بقاعدة البيانات بالحساب «%1»").arg(account) << Qt::endl;
+    if (!TKelSchema::roleExists(connection, account)) {
+        if (!createAccount) {
+            out << QStringLiteral("الحساب «%1» غير موجود على الخادم: أعد الأمر مع الخيار --create-account لإنشائه").arg(account)
+                << Qt::endl;
+            return;
+        }
+        TKelSchema::createLoginRole(connection, account, app.AppData.DBPasswd());
+        out << QStringLiteral("أنشئ الحساب «%1»").arg(account) << Qt::endl;
+    }
+    if (TKelSchema::grantTo(connection, account))
+        out << QStringLiteral("منحت الصلاحيات لحساب البرنامج %1").arg(account) << Qt::endl;
+}
+
+// Creates or upgrades the schema; a new archive gets the general template.
+int initDatabase(TKelApp& app, const QString& service, bool createAccount, QTextStream& out)
 {
     TKelConnection connection(QStringLiteral("vydms_init"));
     openAsAdministrator(app, connection, service);
     const int applied = TKelSchema::upgrade(connection);
     const int version = TKelSchema::databaseVersion(connection);
     out << QStringLiteral("قاعدة البيانات جاهزة (الإصدار %1، عدد الخطوات المطبقة: %2)").arg(version).arg(applied) << Qt::endl;
-    if (TKelSchema::grantTo(connection, app.AppData.DbUserName()))
-        out << QStringLiteral("منحت الصلاحيات لحساب البرنامج %1").arg(app.AppData.DbUserName()) << Qt::endl;
+    if (KelInstallGeneralTemplate(connection))
+        out << QStringLiteral("ثُبّت النموذج العام «مستند عام» في أعلى شجرة المشاريع") << Qt::endl;
+    // After the template: its table is among those the account is granted.
+    prepareProgramAccount(app, connection, service, createAccount, out);
     return 0;
 }
 
@@ -74,7 +106,7 @@ int installTemplate(TKelApp& app, const QString& file, const QString& service, c
 
 void usage(QTextStream& err)
 {
-    err << "usage: vydms [--init-db SERVICE | --set-password USER [SERVICE] | --sample-data SERVICE |"
+    err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE |"
            " --install-template FILE SERVICE [PROJECT]]"
         << Qt::endl;
 }
@@ -88,7 +120,9 @@ int VyRunCommand(TKelApp& app, const QStringList& arguments, QTextStream& input,
     const QString command = args.first();
     try {
         if (command == QLatin1String("--init-db") && args.size() == 2)
-            return initDatabase(app, args.at(1), out);
+            return initDatabase(app, args.at(1), false, out);
+        if (command == QLatin1String("--init-db") && args.size() == 3 && args.at(2) == QLatin1String("--create-account"))
+            return initDatabase(app, args.at(1), true, out);
         if (command == QLatin1String("--set-password") && (args.size() == 2 || args.size() == 3))
             return setPassword(app, args.at(1), args.value(2, QStringLiteral("local")), input, out, err);
         if (command == QLatin1String("--sample-data") && args.size() == 2)

@@ -33,7 +33,10 @@ TAddSunForm::TAddSunForm(TKelConnection& connection, QWidget* parent) : QDialog(
     store->setShortcut(QKeySequence());
     store->BtnShowCaption = true;
     store->BtnWidth = 80;
-    store->OnHandle = [this](QObject*, bool&, QString&) { KelSet1.Post(); };
+    store->OnHandle = [this](QObject*, bool&, QString&) {
+        KelSet1.Post();
+        accept(); // the name is stored: nothing is left to do here
+    };
     KelActionList1->BuildBar();
     layout->addWidget(KelActionList1->BarPanel());
     layout->addStretch(1);

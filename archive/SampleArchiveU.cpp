@@ -93,9 +93,10 @@ private:
 
 void TSampleArchive::refuseFilledArchive()
 {
-    for (const char* table : {"VYPROJECTS", "T_METADATA"}) {
-        QSqlQuery query = m_connection.exec(m_connection.render(QStringLiteral("SELECT count(*) FROM {archive}.%1")
-                                                                    .arg(QLatin1String(table))));
+    // The general template at the top level comes with every new archive.
+    for (const auto& [table, rows] : {std::pair{"VYPROJECTS", "1 = 1"}, std::pair{"T_METADATA", "COALESCE(PROJID, -1) <> 0"}}) {
+        QSqlQuery query = m_connection.exec(m_connection.render(QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE %2")
+                                                                    .arg(QLatin1String(table), QLatin1String(rows))));
         if (query.next() && query.value(0).toLongLong() > 0)
             throw EKelError(QStringLiteral("الأرشيف ليس فارغاً (الجدول %1 فيه بيانات)، ولا يُضاف إليه الأرشيف التجريبي")
                                 .arg(QLatin1String(table)));

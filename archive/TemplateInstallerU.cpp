@@ -32,6 +32,8 @@ QVariant TKelTemplateInstaller::findProject(const QString& project)
 {
     if (project.isEmpty())
         return QVariant();
+    if (project == QLatin1String(TopLevel))
+        return 0;
     QSqlQuery query = m_connection.run(QStringLiteral("archive.find_project"), {{QStringLiteral("project"), project}});
     QVariantList keys;
     while (query.next())

@@ -8,16 +8,21 @@
 
 class TKelTemplateInstaller {
 public:
+    // The project text that attaches a template to the top of the project
+    // tree: every project that finds no template of its own falls back on it.
+    static constexpr const char* TopLevel = "0";
+
     explicit TKelTemplateInstaller(TKelConnection& connection) : m_connection(connection) {}
 
-    // Attaches the template to `project` (a project key or a project's exact
-    // name; empty attaches it to none).  Returns the main template's key.
+    // Attaches the template to `project` (a project key, a project's exact
+    // name or TopLevel; empty attaches it to none).  Returns the main
+    // template's key.
     qlonglong install(const TKelTemplateDefinition& definition, const QString& project);
     // The same inside a transaction that the caller holds.
     qlonglong create(const TKelTemplateDefinition& definition, const QString& project);
 
-    // The project's key for a key or an exact name; throws EKelError when
-    // none or several projects match.
+    // The project's key for a key or an exact name (TopLevel for the top);
+    // throws EKelError when none or several projects match.
     QVariant findProject(const QString& project);
 
 private:

@@ -9,6 +9,7 @@
 #include "framework/KelDBEditU.h"
 #include "framework/KelactionsU.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,8 +89,9 @@ QString ReadTemplateText(TKelConnection& connection, const QString& templateKey)
     return query.next() ? KelJoinTemplateLines(query.value(0).toString()) : QString();
 }
 
-QList<TTemplateInput> KelLayoutTemplateInputs(const QJsonArray& ctrls, int boxWidth)
+QList<TTemplateInput> KelLayoutTemplateInputs(const QJsonArray& ctrls, int boxWidth, int labelWidth)
 {
+    const int pairWidth = labelWidth + 160;
     QList<TTemplateInput> inputs;
     int x = boxWidth;
     int y = 20;
@@ -102,14 +104,22 @@ QList<TTemplateInput> KelLayoutTemplateInputs(const QJsonArray& ctrls, int boxWi
             y += 26;
         }
         const QJsonObject properties = propertiesOf(ctrls.at(i));
-        inputs.append({kind, text(properties, "Label"), text(properties, "BindTo"), QRect(x - 65, y, 60, 21),
-                       QRect(x - 220, y, 150, 21)});
-        x -= 220;
+        inputs.append({kind, text(properties, "Label"), text(properties, "BindTo"), QRect(x - labelWidth - 5, y, labelWidth, 21),
+                       QRect(x - pairWidth, y, 150, 21)});
+        x -= pairWidth;
     }
     return inputs;
 }
 
-TTemplateLayout KelReadTemplateLayout(const QString& json, int boxWidth, const QString& templateName)
+int KelTemplateLabelWidth(const QList<TTemplateInput>& inputs, const QFontMetrics& metrics, int boxWidth)
+{
+    int widest = 60;
+    for (const TTemplateInput& input : inputs)
+        widest = std::max(widest, metrics.horizontalAdvance(input.label) + 6);
+    return std::min(widest, boxWidth / 3 - 160 - 4);
+}
+
+TTemplateLayout KelReadTemplateLayout(const QString& json, int boxWidth, const QString& templateName, int labelWidth)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
@@ -121,7 +131,7 @@ TTemplateLayout KelReadTemplateLayout(const QString& json, int boxWidth, const Q
     layout.caption = text(window, "Caption");
     layout.table = text(window, "TableName");
     layout.header = text(window, "Label");
-    layout.inputs = KelLayoutTemplateInputs(ctrls, boxWidth);
+    layout.inputs = KelLayoutTemplateInputs(ctrls, boxWidth, labelWidth);
     for (const QJsonValue& element : ctrls) {
         if (element.toObject().value(QStringLiteral("CtrlType")).toString() != QLatin1String("grid"))
             continue;
@@ -177,7 +187,6 @@ TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Label1 = new QLabel(this);
-    Label1->setFixedHeight(30);
     Label1->setAutoFillBackground(true);
     QPalette headerColours = Label1->palette();
     headerColours.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0)); // sky blue
@@ -186,6 +195,7 @@ TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QW
     QFont headerFont = Label1->font();
     headerFont.setPixelSize(30);
     Label1->setFont(headerFont);
+    Label1->setFixedHeight(QFontMetrics(headerFont).height() + 4); // the whole line, never clipped
     layout->addWidget(Label1);
 
     auto* panel1 = new QWidget(this);
@@ -200,8 +210,8 @@ TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QW
         trackTyping(edit);
         generalLayout->addWidget(edit, row, 1);
     }
-    panel1Layout->addWidget(general, 0, Qt::AlignTrailing);
-    masterBox = new QGroupBox(QStringLiteral("  بيانات النموذج template "), panel1);
+    panel1Layout->addWidget(general, 0, Qt::AlignLeading); // docked at the reading start, the right
+    masterBox = new QGroupBox(QStringLiteral("  بيانات النموذج "), panel1);
     masterBox->setFixedSize(BoxWidth, 140);
     panel1Layout->addWidget(masterBox);
     KelActionList1 = new TKelActionList(panel1);
@@ -238,6 +248,10 @@ TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QW
 void TTemplateForm::Build(const QString& json, const QString& templateName)
 {
     m_layout = KelReadTemplateLayout(json, BoxWidth, templateName);
+    // Labels keep their whole caption: the pairs widen into the box's free space.
+    const int labelWidth = KelTemplateLabelWidth(m_layout.inputs, masterBox->fontMetrics(), BoxWidth);
+    if (labelWidth > 60)
+        m_layout = KelReadTemplateLayout(json, BoxWidth, templateName, labelWidth);
     KelCheckTemplateTables(m_connection, m_layout, templateName);
     setWindowTitle(m_layout.caption);
     Label1->setText(m_layout.header);

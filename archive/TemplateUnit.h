@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QRect>
 
+class QFontMetrics;
 class QGroupBox;
 class QLabel;
 class TDoxDBGrid;
@@ -43,9 +44,14 @@ struct TTemplateLayout {
 // Input fields in threes, right to left: a pair is 220 wide (label 60 wide at
 // 65 from its right edge, edit 150 wide), rows 26 apart from y = 20; the row
 // breaks at every third position of the array, whatever the elements are.
-QList<TTemplateInput> KelLayoutTemplateInputs(const QJsonArray& ctrls, int boxWidth);
+// Wider labels (`labelWidth` above 60) widen every pair by as much.
+QList<TTemplateInput> KelLayoutTemplateInputs(const QJsonArray& ctrls, int boxWidth, int labelWidth = 60);
 // Throws EKelError naming the template when the text is not a JSON object.
-TTemplateLayout KelReadTemplateLayout(const QString& json, int boxWidth, const QString& templateName);
+TTemplateLayout KelReadTemplateLayout(const QString& json, int boxWidth, const QString& templateName,
+                                      int labelWidth = 60);
+// The label width that shows every label whole (at least 60), as far as
+// three pairs fit in the box.
+int KelTemplateLabelWidth(const QList<TTemplateInput>& inputs, const QFontMetrics& metrics, int boxWidth);
 // Throws EKelError naming the template when a table or column it names is
 // not in the database (or is not a plain name), before any query uses it.
 void KelCheckTemplateTables(TKelConnection& connection, const TTemplateLayout& layout, const QString& templateName);

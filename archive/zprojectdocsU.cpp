@@ -8,6 +8,7 @@
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
 #include "core/KelSetU.h"
+#include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelTextLimitsU.h"
 #include "framework/DoxDBGrid.h"
@@ -18,14 +19,19 @@
 #include "framework/KelTreeU.h"
 #include "framework/KelactionsU.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 const QString Tzprojectdocsf::ChildrenRefusal = QStringLiteral("هذا المشروع له أبناء و لا يمكن حذفه");
+const QString Tzprojectdocsf::NoProjectRefusal = QStringLiteral("لا يوجد مشروع محدد: أضف مشروعاً أو اختر واحداً من الشجرة أولاً");
+const QString Tzprojectdocsf::NoTemplateRefusal = QStringLiteral("لا يوجد نموذج مستند لهذا المشروع ولا لأي مشروع فوقه");
+const QString Tzprojectdocsf::NoProjectFound = QStringLiteral("لا يوجد مشروع يطابق «%1»");
 const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نقل المشروع إلى نفسه أو إلى أحد فروعه");
 
 namespace {
@@ -121,7 +127,8 @@ void Tzprojectdocsf::buildLayout()
     zproject->KelLookUp().IDField = QStringLiteral("id");
     zproject->KelLookUp().NoField = QStringLiteral("id");
     zproject->setToolTip(QStringLiteral("أدخل حرف أو كلمة أو أكثر ثم اضغط ENTER للبحث ."));
-    connect(zproject, &TKelLookEdit::OnFind, this, [this] { reopen(*VyQ); });
+    connect(zproject, &TKelLookEdit::OnFind, this, [this](QObject*, const QString& id) { showProject(id, false); });
+    connect(zproject, &TKelLookEdit::OnNotFind, this, [this] { projectNotFound(zproject->text()); });
     projectsLayout->addWidget(zproject);
     KelDbTree1 = new TKelDbTree(projects);
     KelDbTree1->DBOpt = {QStringLiteral("ID"), QStringLiteral("prntid"), QStringLiteral("NodeName"), QStringLiteral("lvl")};
@@ -140,8 +147,8 @@ void Tzprojectdocsf::buildLayout()
                          {QStringLiteral("prjname"), QStringLiteral("اسم المشروع"), 75},
                          {QStringLiteral("stsname"), QStringLiteral("حالة الوثيقة"), 75},
                          {QStringLiteral("secname"), QStringLiteral("مستوى السرية"), 75},
-                         {QStringLiteral("ISDELETED"), QStringLiteral("محذوفة؟"), 75},
-                         {QStringLiteral("ISACTIVE"), QStringLiteral("فعالة؟"), 75},
+                         {QStringLiteral("ISDELETED"), QStringLiteral("محذوفة؟"), 75, false, true},
+                         {QStringLiteral("ISACTIVE"), QStringLiteral("فعالة؟"), 75, false, true},
                          {QStringLiteral("VYCRT_USER"), QStringLiteral("منشئ الملف"), 65},
                          {QStringLiteral("VYCRT_DAT"), QStringLiteral("تاريخ الانشاء"), 52},
                          {QStringLiteral("VYUPDT_USER"), QStringLiteral("معدل المستند"), 65},
@@ -159,7 +166,7 @@ void Tzprojectdocsf::buildLayout()
     DoxDBGrid4->setDataSet(VyQFolders);
     DoxDBGrid4->setReadOnly(true);
     DoxDBGrid4->setColumns({{QStringLiteral("NAME"), QStringLiteral("اسم الملف أو المجلد"), 69},
-                            {QStringLiteral("ISFOLDER"), QStringLiteral("هل هو ملجد"), 75},
+                            {QStringLiteral("ISFOLDER"), QStringLiteral("هل هو ملجد"), 75, false, true},
                             {QStringLiteral("PATH"), QStringLiteral("مسار الملف أو المجلد على نظام الملفات"), 75},
                             {QStringLiteral("PRNT"), QStringLiteral("الأب"), 69},
                             {QStringLiteral("NOTES"), QStringLiteral("ملاحظات"), 75},
@@ -189,8 +196,8 @@ void Tzprojectdocsf::buildLayout()
                             {QStringLiteral("VYCRT_DAT"), QStringLiteral("تاريخ الإنشاء"), 75},
                             {QStringLiteral("VIEWCO"), QStringLiteral("عدد مرات المشاهدة"), 109},
                             {QStringLiteral("DOWNLOADCO"), QStringLiteral("عدد مرات التحميل"), 106},
-                            {QStringLiteral("ISDELETED"), QStringLiteral("محذوفة؟"), 75},
-                            {QStringLiteral("ISACTIVE"), QStringLiteral("فعالة؟"), 75},
+                            {QStringLiteral("ISDELETED"), QStringLiteral("محذوفة؟"), 75, false, true},
+                            {QStringLiteral("ISACTIVE"), QStringLiteral("فعالة؟"), 75, false, true},
                             {QStringLiteral("NOTE"), QStringLiteral("ملاحظات"), 75}});
     versionsLayout->addWidget(DoxDBGrid1, 1);
     tabs->addTab(versions, QStringLiteral("إصدارات الملف الحالي"));
@@ -279,8 +286,13 @@ void Tzprojectdocsf::chainLists()
         set.SetValue(QStringLiteral("NAME"), QStringLiteral("name"));
         set.SetValue(QStringLiteral("PATH"), QStringLiteral("path"));
     };
+    // Projects show as folders at every level; files by ISFOLDER: 0 a file, 1 a folder.
+    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+    KelDbTree1->treeModel().Images = {folder};
+    KelDbTree2->treeModel().Images = {style()->standardIcon(QStyle::SP_FileIcon), folder};
     KelDbTree1->setDataSet(VyQ);
     KelDbTree2->setDataSet(VyQFolders);
+    VyRActions->setTree(KelDbTree1);
 }
 
 void Tzprojectdocsf::InitScreen()
@@ -336,6 +348,33 @@ void Tzprojectdocsf::AddSun()
     TAddSunForm dialog(connection(), this);
     dialog.OpenProject(id);
     KelDialogs().exec(dialog);
+    showProject(id, true);
+}
+
+void Tzprojectdocsf::showProject(const QVariant& project, bool reread)
+{
+    if (reread || !VyQ->Locate(QStringLiteral("ID"), project)) {
+        reopen(*VyQ);
+        VyQ->Locate(QStringLiteral("ID"), project);
+    }
+}
+
+void Tzprojectdocsf::showDocument(const QVariant& document, const QVariant& row)
+{
+    reopen(*vyq2);
+    vyq2->Locate(QStringLiteral("ID"), document); // its files are re-read on the way
+    if (row.isValid())
+        VyQFolders->Locate(QStringLiteral("ID"), row);
+}
+
+void Tzprojectdocsf::projectNotFound(const QString& typed)
+{
+    // Leaving an empty box is no search.
+    if (typed.trimmed().isEmpty())
+        return;
+    if (TKelApp* app = KelApp(); app && app->Log)
+        app->Log->LogMessage(2, NoProjectFound.arg(typed), QDateTime::currentDateTime(), QString(),
+                                QStringLiteral("اسم المشروع"));
 }
 
 bool Tzprojectdocsf::runTemplateWindow(const QVariant& documentTemplate, const QVariant& project,
@@ -363,14 +402,25 @@ bool Tzprojectdocsf::runTemplateWindow(const QVariant& documentTemplate, const Q
 
 void Tzprojectdocsf::NewDocument()
 {
-    runTemplateWindow(keyOf(vyq2, "ZTMPLTID"), keyOf(VyQ), KelNextKey(connection()), true);
+    const QVariant project = keyOf(VyQ);
+    if (!project.isValid())
+        throw EKelError(NoProjectRefusal);
+    const QVariant document = KelNextKey(connection());
+    if (!runTemplateWindow(keyOf(vyq2, "ZTMPLTID"), project, document, true))
+        throw EKelError(NoTemplateRefusal);
+    showDocument(document);
+    // A window closed without saving made nothing: no success to report.
+    if (keyOf(vyq2).toString() != document.toString())
+        throw EKelAbort();
 }
 
 void Tzprojectdocsf::EditDocument()
 {
-    if (!keyOf(vyq2).isValid())
+    const QVariant document = keyOf(vyq2);
+    if (!document.isValid())
         return;
-    runTemplateWindow(keyOf(vyq2, "ZTMPLTID"), keyOf(vyq2, "PROJID"), keyOf(vyq2), false);
+    if (runTemplateWindow(keyOf(vyq2, "ZTMPLTID"), keyOf(vyq2, "PROJID"), document, false))
+        showDocument(document);
 }
 
 void Tzprojectdocsf::AddFolder()
@@ -379,13 +429,15 @@ void Tzprojectdocsf::AddFolder()
         m_addFolder = std::make_unique<TFAddFolder>(this);
     if (KelDialogs().exec(*m_addFolder) != QDialog::Accepted)
         return;
+    const QVariant folder = KelNextKey(connection());
     KelTextLimits::checkColumn(connection(), QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("NAME"),
                                m_addFolder->EfolderName->text(), QStringLiteral("اسم المجلد"));
     connection().run(QStringLiteral("archive.insert_folder"),
-                     {{QStringLiteral("id"), KelNextKey(connection())},
+                     {{QStringLiteral("id"), folder},
                       {QStringLiteral("project"), keyOf(vyq2, "PROJID")},
                       {QStringLiteral("document"), keyOf(vyq2)},
                       {QStringLiteral("name"), m_addFolder->EfolderName->text()}});
+    showDocument(keyOf(vyq2), folder);
 }
 
 void Tzprojectdocsf::AddPicture()
@@ -412,10 +464,10 @@ void Tzprojectdocsf::AddPicture()
     try {
         KelImportFiles(connection(), files, target, step);
     } catch (const EKelImportError&) {
-        reopen(*VyQFolders); // what was stored shows; the command reports the rest
+        showDocument(target.documentId, target.folderId); // what was stored shows; the command reports the rest
         throw;
     }
-    reopen(*VyQFolders); // the new rows show at once
+    showDocument(target.documentId, target.folderId); // the new rows and the file count show at once
 }
 
 void Tzprojectdocsf::PrivShow()

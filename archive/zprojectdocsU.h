@@ -18,6 +18,9 @@ class Tzprojectdocsf : public TVyPmain {
     Q_OBJECT
 public:
     static const QString ChildrenRefusal;
+    static const QString NoProjectRefusal;
+    static const QString NoTemplateRefusal;
+    static const QString NoProjectFound;
     static const QString CycleRefusal;
 
     explicit Tzprojectdocsf(QWidget* parent = nullptr);
@@ -52,6 +55,13 @@ private:
     void buildLayout();
     void declareActions();
     void chainLists();
+    // Moves the project list to `project`, re-read first when asked (a new
+    // project, a new name); the tree follows.
+    void showProject(const QVariant& project, bool reread);
+    // Re-reads the documents (their file counts follow) and goes back to
+    // `document`; then to `row` among its files when given.
+    void showDocument(const QVariant& document, const QVariant& row = QVariant());
+    void projectNotFound(const QString& typed);
     void refusePopulatedProject(TKelSet& projects);
     void refuseParentWithinProject(TKelSet& projects);
     // Runs the template window for a document; false when no template applies.

@@ -9,6 +9,10 @@
 #include "db/KelServiceU.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+
+const QString TKelApp::NewArchiveQuestion = QStringLiteral("لا يوجد أرشيف في «%1». هل تريد إنشاء أرشيف جديد هناك؟");
 
 namespace {
 TKelApp* g_app = nullptr;
@@ -63,12 +67,28 @@ bool TKelApp::Login()
     return KelDialogs().exec(dialog) == QDialog::Accepted;
 }
 
-bool TKelApp::RunFirstRun()
+bool TKelApp::RunFirstRun(QString* chosenPassword)
 {
     TKelFirstRun dialog(*this);
     const bool done = KelDialogs().exec(dialog) == QDialog::Accepted;
+    if (done && chosenPassword)
+        *chosenPassword = dialog.Pass1->text();
     DB->Disconnect();
     return done;
+}
+
+bool TKelApp::ArchiveExists(const QString& service)
+{
+    const TKelServiceAddress address = TKelServiceAddress::parse(service);
+    return address.backend != TKelBackend::SQLite || QFileInfo::exists(address.sqliteFile);
+}
+
+bool TKelApp::ConfirmNewArchive(const QString& service)
+{
+    return KelDialogs().message(nullptr, TKelDialogs::Kind::Question, AppData.ProgName(),
+                                NewArchiveQuestion.arg(TKelServiceAddress::displayName(service)),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void TKelApp::BuildMainWindow()
@@ -101,10 +121,19 @@ void TKelApp::PrepareLoginDialog(QString& user, QStringList* services, QString& 
 
 bool TKelApp::ValidateLogin(const QString& user, const QString& password, const QString& service)
 {
+    QString name = user;
+    QString typed = password;
+    if (!DB->Connected() && !ArchiveExists(service)) {
+        // A new archive, made only when asked; its administrator logs in
+        // with the password just chosen.
+        if (!ConfirmNewArchive(service) || !NeedsFirstRun(service) || !RunFirstRun(&typed))
+            return false;
+        name = User.AdminName;
+    }
     DB->Connect(AppData.DbUserName(), AppData.DBPasswd(), service);
-    if (!User.CheckLogin(user, password))
+    if (!User.CheckLogin(name, typed))
         return false;
-    WriteSetting(userNameKey, user);
+    WriteSetting(userNameKey, name);
     WriteSetting(serviceKey, TKelServiceAddress::withoutPassword(service));
     return true;
 }
@@ -130,6 +159,7 @@ bool TKelApp::NeedsFirstRun(const QString& service)
 void TKelApp::CompleteFirstRun(const QString& password, bool sampleData)
 {
     DB->SetPassword(User.AdminName, password);
+    PrepareNewArchive();
     if (sampleData)
         FillSampleData();
     DB->Disconnect();

@@ -46,16 +46,20 @@ public:
     // and the last service.
     void PrepareLoginDialog(QString& user, QStringList* services, QString& serviceText);
     // Connects and checks the entries; remembers user and service on success.
-    // A connection failure throws.
+    // A connection failure throws.  An SQLite file that does not exist is
+    // made only when the person confirms a new archive there; the first run
+    // follows, and its administrator logs in with the password just chosen.
     bool ValidateLogin(const QString& user, const QString& password, const QString& service);
+    // The question asked before a new archive is made at a path (%1).
+    static const QString NewArchiveQuestion;
 
     // The service the login starts on: the last one chosen, or the embedded database.
     QString StartService() const;
     // Whether `service` is an embedded database whose administrator has no
     // password yet.  When it is, the connection stays open for CompleteFirstRun.
     bool NeedsFirstRun(const QString& service);
-    // Stores the administrator's first password and, when asked, fills the
-    // sample archive; then closes the connection.
+    // Stores the administrator's first password, prepares the new archive
+    // and, when asked, fills the sample archive; then closes the connection.
     void CompleteFirstRun(const QString& password, bool sampleData);
     // Whether the first-run dialog offers the sample archive.
     virtual bool OffersSampleData() const { return false; }
@@ -77,7 +81,15 @@ protected:
     // The framework creates its main form here (the core has none).
     virtual void SetUpMainForm() {}
     virtual void ShowMainForm() {}
-    virtual bool RunFirstRun();
+    // Runs the first-run dialog; on success `chosenPassword`, when given,
+    // receives the administrator's new password.
+    virtual bool RunFirstRun(QString* chosenPassword = nullptr);
+    // False only for an SQLite file that does not exist (a server is not judged here).
+    static bool ArchiveExists(const QString& service);
+    // Asks whether a new archive is to be made at `service`.
+    bool ConfirmNewArchive(const QString& service);
+    // A build puts into a new archive what it needs to work from the start.
+    virtual void PrepareNewArchive() {}
     virtual void FillSampleData() {}
 };
 

@@ -4,6 +4,9 @@
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <exception>
 
 namespace {
@@ -16,7 +19,21 @@ void reportUncaught(const QString& message)
 }
 } // namespace
 
-TKelApplication::TKelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+bool KelLoadQtTranslations(QCoreApplication& application)
+{
+    // The interface is Arabic whatever the system's language.
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+TKelApplication::TKelApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    KelLoadQtTranslations(*this);
+}
 
 bool TKelApplication::notify(QObject* receiver, QEvent* event)
 {

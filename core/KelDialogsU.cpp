@@ -1,6 +1,7 @@
 #include "core/KelDialogsU.h"
 
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
 
@@ -71,10 +72,98 @@ std::optional<QColor> TKelQtDialogs::color(QWidget* parent, const QColor& initia
     return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
 }
 
-TKelDialogs& KelDialogs()
+namespace {
+std::function<qint64()> g_clock;
+qint64 g_timeInDialogs = 0;
+
+// Adds the time between its making and its end to the time in dialogs.
+class TDialogTime {
+public:
+    TDialogTime() : m_start(KelCommandClock()) {}
+    ~TDialogTime() { g_timeInDialogs += KelCommandClock() - m_start; }
+
+private:
+    qint64 m_start;
+};
+
+TKelDialogs& installed()
 {
     static TKelQtDialogs qtDialogs;
     return g_installed ? *g_installed : qtDialogs;
+}
+
+// Forwards every dialog to the service installed and counts its time.
+class TKelTimedDialogs : public TKelDialogs {
+public:
+    int exec(QDialog& dialog) override
+    {
+        const TDialogTime time;
+        return installed().exec(dialog);
+    }
+    QMessageBox::StandardButton message(QWidget* parent, Kind kind, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override
+    {
+        const TDialogTime time;
+        return installed().message(parent, kind, caption, text, buttons, defaultButton);
+    }
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        const TDialogTime time;
+        return installed().openFileName(parent, caption, folder, filter);
+    }
+    QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        const TDialogTime time;
+        return installed().openFileNames(parent, caption, folder, filter);
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        const TDialogTime time;
+        return installed().saveFileName(parent, caption, folder, filter);
+    }
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override
+    {
+        const TDialogTime time;
+        return installed().existingFolder(parent, caption, folder);
+    }
+    std::optional<QFont> font(QWidget* parent, const QFont& initial, const QString& caption) override
+    {
+        const TDialogTime time;
+        return installed().font(parent, initial, caption);
+    }
+    std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& caption) override
+    {
+        const TDialogTime time;
+        return installed().color(parent, initial, caption);
+    }
+};
+} // namespace
+
+TKelDialogs& KelDialogs()
+{
+    static TKelTimedDialogs timed;
+    return timed;
+}
+
+qint64 KelCommandClock()
+{
+    static QElapsedTimer monotonic;
+    if (g_clock)
+        return g_clock();
+    if (!monotonic.isValid())
+        monotonic.start();
+    return monotonic.elapsed();
+}
+
+void KelSetCommandClock(std::function<qint64()> clock)
+{
+    g_clock = std::move(clock);
+}
+
+qint64 KelTimeInDialogs()
+{
+    return g_timeInDialogs;
 }
 
 TKelDialogs* KelSetDialogs(TKelDialogs* dialogs)

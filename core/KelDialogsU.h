@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -48,8 +49,17 @@ public:
     std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& caption) override;
 };
 
-// The service in use: the one installed last, or Qt's dialogs.
+// The service in use: the one installed last, or Qt's dialogs.  Every call
+// through it counts the time the person spends in the dialog.
 TKelDialogs& KelDialogs();
 // Installs `dialogs` (not owned); nullptr goes back to Qt's dialogs.
 // Returns the service that was installed before.
 TKelDialogs* KelSetDialogs(TKelDialogs* dialogs);
+
+// The clock commands are timed with, in milliseconds; tests may put their
+// own in place of the monotonic clock (nullptr brings it back).
+qint64 KelCommandClock();
+void KelSetCommandClock(std::function<qint64()> clock);
+// Milliseconds spent in dialogs of the dialog service so far: a command's
+// own time leaves out the time its person spent answering them.
+qint64 KelTimeInDialogs();

@@ -2,6 +2,16 @@
 
 #include <QItemSelectionModel>
 
+QString KelYesNoText(const QString& value)
+{
+    const QString flag = value.trimmed().toLower();
+    if (flag == QLatin1String("yes") || flag == QLatin1String("1") || flag == QLatin1String("y"))
+        return QStringLiteral("نعم");
+    if (flag == QLatin1String("no") || flag == QLatin1String("0") || flag == QLatin1String("n"))
+        return QStringLiteral("لا");
+    return value;
+}
+
 TKelSetModel::TKelSetModel(TKelSet* dataset, QObject* parent) : QAbstractTableModel(parent), m_dataset(dataset)
 {
     connect(dataset, &TKelSet::dataReset, this, [this] {
@@ -79,7 +89,14 @@ QVariant TKelSetModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const TKelFieldKind kind = m_dataset->Field(field).kind;
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const QString text = TKelSet::displayText(m_dataset->RowValue(index.row(), field), kind);
+        // Rows that hold the word "null" as a placeholder show nothing.
+        if (text == QLatin1String("null"))
+            return QString();
+        const bool flag = index.column() < m_columns.size() && m_columns.at(index.column()).YesNo;
+        return flag ? KelYesNoText(text) : text;
+    }
     case Qt::EditRole:
         return TKelSet::displayText(m_dataset->RowValue(index.row(), field), kind);
     case Qt::TextAlignmentRole:

@@ -15,7 +15,12 @@ struct TKelModelColumn {
     QString Title;
     int Width = 0;
     bool ReadOnly = false;
+    // A flag column: "yes"/"no" and 1/0 show as "نعم"/"لا" (display only).
+    bool YesNo = false;
 };
+
+// How a flag value reads: "نعم" for yes, "لا" for no, anything else as it is.
+QString KelYesNoText(const QString& value);
 
 class TKelSetModel : public QAbstractTableModel {
     Q_OBJECT

@@ -78,7 +78,7 @@ void TKelLog::AddMessage(const QString& text, const QString& caption, const QDat
     if ((Switches & StatusBarOut) && m_messagePane)
         m_messagePane->setText(text);
     if ((Switches & PopupOut) && m_view)
-        m_view->ShowNotice(caption, text, 1, PopupTime, type);
+        m_view->ShowNotice(caption, text, 1, type == 0 ? std::max(PopupTime, ErrorPopupTime) : PopupTime, type);
     if (Switches & MessageBoxOut)
         showMessageBox(caption, text, type);
     MirrorLine(text, caption, time, period, action);
@@ -121,6 +121,12 @@ void TKelLog::ShowError(const QString& text, const QString& caption)
 void TKelLog::HandleError(const QString& message)
 {
     AddMessage(message, TypeCaption(0), QDateTime::currentDateTime(), 0, QString(), QString());
+}
+
+void TKelLog::RecordError(const QString& text)
+{
+    if (Switches & ErrorFileOut)
+        appendToErrorFile(FormatLine(text, TypeCaption(0), QDateTime::currentDateTime(), QString(), QString()));
 }
 
 void TKelLog::ClearStatus()

@@ -40,6 +40,8 @@ public:
     int Switches = DefaultSwitches;
     QString LastMessage;
     int PopupTime = 2000;
+    // Errors stay longer (or until clicked): they are read, not glanced at.
+    int ErrorPopupTime = 8000;
     QString RegRoot;
     QString ErrorFile;
 
@@ -59,6 +61,9 @@ public:
     void ShowError(const QString& text, const QString& caption);
     // The global error handler: an error nobody caught.
     void HandleError(const QString& message);
+    // Keeps a technical text in the error file only (with the error switch
+    // on); the person is told in words of their own.
+    void RecordError(const QString& text);
 
     void ClearStatus();
     void AttachPanes(QLabel* messagePane, QLabel* timePane);

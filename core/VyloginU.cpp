@@ -4,6 +4,7 @@
 #include "core/KelFontsU.h"
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelServiceU.h"
 #include "ui_VyloginU.h"
 
 TVylogin::TVylogin(TKelApp& app, QWidget* parent) : QDialog(parent), m_app(app), m_ui(std::make_unique<Ui::TVylogin>())
@@ -32,8 +33,19 @@ TVylogin::TVylogin(TKelApp& app, QWidget* parent) : QDialog(parent), m_app(app),
     QStringList services;
     app.PrepareLoginDialog(user, &services, serviceText);
     m_ui->EUser->setText(user);
-    m_ui->ETNS->addItems(services);
-    m_ui->ETNS->setCurrentText(serviceText);
+    // Each service in words, its service text kept as the item's data.
+    for (const QString& service : std::as_const(services))
+        m_ui->ETNS->addItem(service == QLatin1String(TKelServiceAddress::LocalService)
+                                ? TKelServiceAddress::displayName(service)
+                                : service,
+                            service);
+    // Nothing remembered yet: the embedded database, where the first start left the person.
+    const int known = m_ui->ETNS->findData(serviceText.isEmpty() ? QString::fromLatin1(TKelServiceAddress::LocalService)
+                                                                 : serviceText);
+    if (known >= 0)
+        m_ui->ETNS->setCurrentIndex(known);
+    else
+        m_ui->ETNS->setCurrentText(serviceText);
     (user.isEmpty() ? m_ui->EUser : m_ui->EPass)->setFocus();
 
     // OK is the default button: Enter in the password presses it.
@@ -42,6 +54,14 @@ TVylogin::TVylogin(TKelApp& app, QWidget* parent) : QDialog(parent), m_app(app),
 }
 
 TVylogin::~TVylogin() = default;
+
+QString TVylogin::Service() const
+{
+    // A listed service chosen by its words means its service text; anything
+    // else is what was typed.
+    const int listed = m_ui->ETNS->findText(m_ui->ETNS->currentText());
+    return listed >= 0 ? m_ui->ETNS->itemData(listed).toString() : m_ui->ETNS->currentText().trimmed();
+}
 
 QColor TVylogin::BandColor()
 {
@@ -53,7 +73,7 @@ void TVylogin::confirm()
     // A connection that fails goes to the log's error handler and the dialog
     // stays open for another attempt.
     try {
-        if (m_app.ValidateLogin(m_ui->EUser->text(), m_ui->EPass->text(), m_ui->ETNS->currentText()))
+        if (m_app.ValidateLogin(m_ui->EUser->text(), m_ui->EPass->text(), Service()))
             accept();
     } catch (const EKelError& error) {
         m_app.Log->HandleError(error.message());

@@ -19,6 +19,8 @@ public:
 
     // The top and bottom bands' colour.
     static QColor BandColor();
+    // The service text of the database field ("local" for its words).
+    QString Service() const;
 
 private:
     void confirm();

@@ -43,17 +43,34 @@ bool TKelDB::Connect(const QString& user, const QString& password, const QString
     if (!m_config.Dbmgruser().isEmpty())
         names.manager = m_config.Dbmgruser();
     Connection.setNames(names);
-    Connection.open(address, user, password);
+    // An account the service names is used as given; the configured one
+    // (with its password) only when the service names none.
+    const QString namedUser = address.namedUser();
+    const QString account = namedUser.isEmpty() ? user : namedUser;
+    try {
+        Connection.open(address, namedUser.isEmpty() ? user : QString(), namedUser.isEmpty() ? password : QString());
+    } catch (const EKelDBError& error) {
+        throw EKelDBError(ConnectFailure(address.backend, account) + error.message());
+    }
     try {
         requireProgramSchema();
     } catch (...) {
         Connection.close();
         throw;
     }
-    ConnUser = user;
-    ConnPassword = password;
+    ConnUser = account;
+    ConnPassword = namedUser.isEmpty() ? password : QString();
     ConnService = TKelServiceAddress::withoutPassword(service);
     return true;
+}
+
+QString TKelDB::ConnectFailure(TKelBackend backend, const QString& account)
+{
+    if (backend == TKelBackend::SQLite)
+        return QStringLiteral("تعذر فتح قاعدة البيانات: ");
+    if (account.isEmpty())
+        return QStringLiteral("تعذر الاتصال بخادم قاعدة البيانات: ");
+    return QStringLiteral("تعذر الاتصال بخادم قاعدة البيانات بالحساب «%1»: ").arg(account);
 }
 
 void TKelDB::requireProgramSchema()

@@ -30,10 +30,13 @@ public:
     QStringList ServiceFiles;
 
     // Opens the database the service names; false, changing nothing, when
-    // already connected.  The embedded database is created or upgraded on
+    // already connected.  `user` and `password` are the configured account,
+    // used when the service names no account of its own.  The embedded database is created or upgraded on
     // the way; a server database must already carry this program's schema.
     bool Connect(const QString& user, const QString& password, const QString& service);
     void Disconnect();
+    // The Arabic sentence put before the server's own text when a connection fails.
+    static QString ConnectFailure(TKelBackend backend, const QString& account);
     bool Connected() const { return Connection.isOpen(); }
     // user@service: the password never travels in it.
     QString ConnectText() const;

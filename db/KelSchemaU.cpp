@@ -137,13 +137,29 @@ int TKelSchema::upgrade(TKelConnection& connection)
     return applied;
 }
 
+bool TKelSchema::roleExists(TKelConnection& connection, const QString& role)
+{
+    return connection.dialect().backend() == TKelBackend::PostgreSQL && !role.isEmpty()
+        && scalar(connection, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"), {role.toLower()}) > 0;
+}
+
+void TKelSchema::createLoginRole(TKelConnection& connection, const QString& role, const QString& password)
+{
+    // DDL takes no parameters: the server itself quotes the bound name and
+    // password into the statement.
+    QSqlQuery statement = password.isEmpty()
+        ? connection.exec(QStringLiteral("SELECT format('CREATE ROLE %I LOGIN', CAST(? AS TEXT))"), {role.toLower()})
+        : connection.exec(QStringLiteral("SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', CAST(? AS TEXT), CAST(? AS TEXT))"),
+                          {role.toLower(), password});
+    if (statement.next())
+        connection.exec(statement.value(0).toString());
+}
+
 bool TKelSchema::grantTo(TKelConnection& connection, const QString& role)
 {
-    if (connection.dialect().backend() != TKelBackend::PostgreSQL || role.isEmpty())
-        return false;
     // The role name comes from the configuration: it is used only once the
     // server has confirmed that such a role exists, and always quoted.
-    if (scalar(connection, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"), {role.toLower()}) == 0)
+    if (!roleExists(connection, role))
         return false;
     const QString grantee = connection.dialect().quoteIdentifier(role);
     for (const QString& schema : {connection.names().manager, connection.names().archive}) {

@@ -31,6 +31,11 @@ public:
     // Returns the number of steps applied.
     static int upgrade(TKelConnection& connection);
 
+    // Whether the server has a role of this name (PostgreSQL; false elsewhere).
+    static bool roleExists(TKelConnection& connection, const QString& role);
+    // Creates a role that may log in, with `password` when one is given.
+    static void createLoginRole(TKelConnection& connection, const QString& role, const QString& password);
+
     // Lets the program's connection account use both schemas (PostgreSQL).
     // False when there is no such role, or the backend has no accounts.
     static bool grantTo(TKelConnection& connection, const QString& role);

@@ -81,6 +81,43 @@ TKelServiceAddress TKelServiceAddress::parse(const QString& service)
     return address;
 }
 
+QString TKelServiceAddress::namedUser() const
+{
+    QString service;
+    for (const auto& [key, value] : pgParameters) {
+        if (key == QLatin1String("user"))
+            return value;
+        if (key == QLatin1String("service"))
+            service = value;
+    }
+    return service.isEmpty() ? QString() : KelServiceFiles::valueOf(service, QStringLiteral("user"));
+}
+
+QString TKelServiceAddress::displayName(const QString& service)
+{
+    const QString text = service.trimmed();
+    if (text.isEmpty() || text == QLatin1String(LocalService))
+        return QStringLiteral("قاعدة البيانات المحلية");
+    TKelServiceAddress address;
+    try {
+        address = parse(text);
+    } catch (const EKelError&) {
+        return QString();
+    }
+    if (address.backend == TKelBackend::SQLite)
+        return address.sqliteFile;
+    QString database, host;
+    for (const auto& [key, value] : address.pgParameters) {
+        if (key == QLatin1String("service"))
+            return value;
+        if (key == QLatin1String("dbname"))
+            database = value;
+        else if (key == QLatin1String("host") && !value.startsWith(QLatin1Char('/')))
+            host = value;
+    }
+    return host.isEmpty() ? database : database + QStringLiteral(" @ ") + host;
+}
+
 QString TKelServiceAddress::withoutPassword(const QString& service)
 {
     const QString text = service.trimmed();
@@ -115,6 +152,32 @@ QStringList KelServiceFiles::candidateFiles()
         files << QDir::homePath() + QStringLiteral("/.pg_service.conf");
     files << pgSysconfDir() + QStringLiteral("/pg_service.conf");
     return files;
+}
+
+QString KelServiceFiles::valueOf(const QString& service, const QString& key)
+{
+    for (const QString& path : candidateFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&file);
+        bool inSection = false, found = false;
+        QString value;
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                inSection = line.mid(1, line.size() - 2).trimmed() == service;
+                found = found || inSection;
+                continue;
+            }
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (inSection && equals > 0 && line.left(equals).trimmed() == key)
+                value = line.mid(equals + 1).trimmed();
+        }
+        if (found)
+            return value;
+    }
+    return QString();
 }
 
 QStringList KelServiceFiles::sectionsOf(const QString& path)

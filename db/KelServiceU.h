@@ -17,6 +17,13 @@ struct TKelServiceAddress {
 
     // Throws EKelError when a URI cannot be parsed.
     static TKelServiceAddress parse(const QString& service);
+    // The database account the address itself names (a URI's user, or the
+    // "user" of a service file's section); empty when it names none.
+    QString namedUser() const;
+    // How the login and the status bar name the database, without any
+    // password: the embedded database in words, a file by its path, a server
+    // by its service, or its database and host.
+    static QString displayName(const QString& service);
     // The service text as it may be remembered, shown or logged: a URI
     // that carries a password is rewritten without it; any other text is
     // returned as it is.
@@ -32,4 +39,7 @@ QStringList candidateFiles();
 // The section names of one service file, in file order.  A file that cannot
 // be read adds nothing and is not an error.
 QStringList sectionsOf(const QString& path);
+// The value of `key` in the first service file that has the section
+// `service` (libpq reads only that one); empty when none says.
+QString valueOf(const QString& service, const QString& key);
 } // namespace KelServiceFiles

@@ -15,6 +15,8 @@ TDoxHeader::TDoxHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
     setSortIndicatorShown(true);
     setSortIndicator(-1, Qt::AscendingOrder);
     setHighlightSections(false);
+    // Long titles wrap onto further lines: the header grows as columns narrow.
+    connect(this, &QHeaderView::sectionResized, this, [this] { updateGeometry(); });
 }
 
 QString TDoxHeader::groupOf(const QString& title)
@@ -39,11 +41,27 @@ bool TDoxHeader::hasGroups() const
     return false;
 }
 
+int TDoxHeader::titleRowHeight() const
+{
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    int height = QHeaderView::sizeHint().height();
+    if (!model())
+        return height;
+    for (int section = 0; section < count(); ++section) {
+        if (isSectionHidden(section))
+            continue;
+        const QString title = titleOf(model()->headerData(section, orientation()).toString());
+        const QRect room(0, 0, std::max(1, sectionSize(section) - margin), 1000);
+        height = std::max(height, fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, title).height() + margin);
+    }
+    return height;
+}
+
 QSize TDoxHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
-    if (hasGroups())
-        size.setHeight(size.height() * 2);
+    const int row = titleRowHeight();
+    size.setHeight(hasGroups() ? row + QHeaderView::sizeHint().height() : row);
     return size;
 }
 
@@ -54,7 +72,7 @@ void TDoxHeader::paintEvent(QPaintEvent* event)
         return;
     // The group row: one box over each run of neighbouring columns of a group.
     QPainter painter(viewport());
-    const int half = height() / 2;
+    const int half = height() - titleRowHeight(); // the group row above the titles
     int visual = 0;
     while (visual < count()) {
         const int first = logicalIndex(visual);
@@ -87,18 +105,24 @@ void TDoxHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
 {
     const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     const bool grouped = hasGroups();
-    const QRect area = grouped && !groupOf(title).isEmpty() ? rect.adjusted(0, rect.height() / 2, 0, 0) : rect;
+    const QRect area = grouped && !groupOf(title).isEmpty() ? rect.adjusted(0, rect.height() - titleRowHeight(), 0, 0) : rect;
     QStyleOptionHeader option;
     initStyleOption(&option);
     option.rect = area;
     option.section = logicalIndex;
-    option.text = titleOf(title);
     option.textAlignment = Qt::AlignCenter;
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)
         option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortUp
                                                                            : QStyleOptionHeader::SortDown;
+    // The section and its sort marker by the style, the title wrapped by us;
+    // the style leaves the painter clipped, so it gets a painter state of its own.
     painter->save();
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+    painter->save();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->drawText(area.adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap, titleOf(title));
     painter->restore();
 }
 

@@ -29,6 +29,8 @@ private:
     bool hasGroups() const;
     static QString groupOf(const QString& title);
     static QString titleOf(const QString& title);
+    // The height of one title row: its longest title wrapped to its column's width.
+    int titleRowHeight() const;
 };
 
 // A column of flags: the cell shows a check box, ticked for `checkedText`.

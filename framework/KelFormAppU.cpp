@@ -1,5 +1,7 @@
 #include "framework/KelFormAppU.h"
 
+#include "core/kelDbU.h"
+#include "db/KelServiceU.h"
 #include "framework/KelChPassU.h"
 #include "framework/KelFormU.h"
 #include "framework/KelPagesU.h"
@@ -10,6 +12,7 @@
 #include "framework/VyPopInform.h"
 
 #include <QApplication>
+#include <QLabel>
 
 TKelFormLogView::TKelFormLogView() : m_popup(std::make_unique<TFVyPopInform>()) {}
 
@@ -58,6 +61,9 @@ void TKelFormApp::CreateMainFrame()
     MainPages = MainFrame->VyMainPages;
     MenuBar = MainFrame->VyMenus;
     Log->AttachPanes(MainFrame->VyMessage, MainFrame->VyTime);
+    MainFrame->VyCompany->setText(Dest.DestAdress);
+    MainFrame->VyConnection->setText(
+        TVyPMstrF::ConnectionText(UserName, TKelServiceAddress::displayName(DB->ConnService)));
 }
 
 void TKelFormApp::AttachPages()

@@ -181,7 +181,17 @@ TKelLookEdit::TKelLookEdit(QWidget* parent) : QLineEdit(parent)
 
 bool TKelLookEdit::Search()
 {
-    const bool found = m_lookup.LookupText(text());
+    if (m_searching)
+        return false;
+    m_searching = true;
+    bool found = false;
+    try {
+        found = m_lookup.LookupText(text());
+    } catch (...) {
+        m_searching = false;
+        throw;
+    }
+    m_searching = false;
     if (found) {
         // The chosen row's full name: number, delimiter, name.
         setText(m_lookup.NoValue + m_lookup.Delimater + m_lookup.NameValue);

@@ -87,6 +87,8 @@ protected:
 private:
     TKelLookUp m_lookup;
     bool m_settled = false;
+    // A search is running: the focus its choice dialog takes is no leaving.
+    bool m_searching = false;
 };
 
 // The same edit under the name the screens use.

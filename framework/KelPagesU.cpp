@@ -1,6 +1,7 @@
 #include "framework/KelPagesU.h"
 
 #include "core/KelAppU.h"
+#include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "framework/KelStandardU.h"
 #include "framework/KelUrlLblU.h"
@@ -9,10 +10,20 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+const QString TKelPages::MissingScreen = QStringLiteral("الشاشة المطلوبة غير متوفرة");
+
 namespace {
 int g_createdScreens = 0;
 const quint8 OpenInTab = 0;
 const quint8 OpensNothing = 8;
+}
+
+QPoint KelMenuCorner(const QWidget& group, const QSize& menu)
+{
+    // Under the group, from its reading start: the right edge in a
+    // right-to-left window, so the menu opens inside the window.
+    const int left = group.isRightToLeft() ? group.width() - menu.width() : 0;
+    return group.mapToGlobal(QPoint(left, group.height()));
 }
 
 TKelPages::TKelPages(QObject* owner) : QObject(owner) {}
@@ -69,8 +80,7 @@ void TKelPages::AddMenuGroup(TKelRegResult& result, const QString& caption)
     label->setLabelType(TLabelType::Auto);
     auto* menu = new QMenu(label);
     menu->setLayoutDirection(Qt::RightToLeft);
-    connect(label, &TKelURLLabel::clicked, menu,
-            [label, menu] { menu->popup(label->mapToGlobal(QPoint(label->width(), label->height()))); });
+    connect(label, &TKelURLLabel::clicked, menu, [label, menu] { menu->popup(KelMenuCorner(*label, menu->sizeHint())); });
     label->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(label, &QWidget::customContextMenuRequested, menu,
             [label, menu](const QPoint& at) { menu->popup(label->mapToGlobal(at)); });
@@ -143,8 +153,11 @@ TVyPmaster* TKelPages::OpenScreen(const QString& className, const QString& param
         return last->Frame;
     }
     const auto screen = m_classes.constFind(className);
-    if (screen == m_classes.cend())
-        throw EKelError(QStringLiteral("Class %1 not found").arg(className));
+    if (screen == m_classes.cend()) {
+        if (TKelApp* app = KelApp(); app && app->Log)
+            app->Log->RecordError(QStringLiteral("Class %1 not found").arg(className));
+        throw EKelError(MissingScreen);
+    }
 
     ++OpenCount;
     const int number = ++g_createdScreens;

@@ -58,6 +58,10 @@ struct VyPageRec {
 
 using TKelCommand = std::function<void(QObject* target)>;
 
+// Where a group's menu opens: just under the group, lined up with its
+// reading start (global coordinates).
+QPoint KelMenuCorner(const QWidget& group, const QSize& menu);
+
 class TKelPages : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +77,7 @@ public:
     // Screens created in this process; the number in every frame's name.
     static int CreatedScreens();
 
+
     void Attach(TVyPMstrF* mainFrame, TVyFlowBar* menuBar, TVyPages* pageControl);
     void Finish();
 
@@ -82,7 +87,10 @@ public:
     void AddCommandItem(TKelRegResult& result, const QString& caption, TKelCommand handler, QObject* target);
     void RegisterScreen(const TKelScreenClass& screen);
 
-    // Throws "Class %s not found" for a class never registered.
+    // What the person is told when a screen class was never registered; the
+    // error file keeps "Class %s not found" with the class's name.
+    static const QString MissingScreen;
+    // Throws EKelError(MissingScreen) for a class never registered.
     TVyPmaster* OpenScreen(const QString& className, const QString& param, int maxCount, int openKind);
     TVyPmaster* OpenScreenInTab(const QString& className, const QString& param, int maxCount)
     {

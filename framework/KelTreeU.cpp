@@ -67,7 +67,10 @@ void TKelDbTreeModel::addRow(const TKelSet& rows, int row, const TDBTreeOpt& opt
     node->setText(rows.RowValue(row, captionField).toString());
     node->setData(key, KeyRole);
     node->setData(parentKey, ParentKeyRole);
-    node->setData(imageField >= 0 ? rows.RowValue(row, imageField).toInt() : 0, ImageIndexRole);
+    const int image = imageField >= 0 ? rows.RowValue(row, imageField).toInt() : 0;
+    node->setData(image, ImageIndexRole);
+    if (!Images.isEmpty())
+        node->setIcon(Images.at(std::clamp(image, 0, int(Images.size()) - 1)));
     node->setData(Confirmed, StatusRole);
 }
 

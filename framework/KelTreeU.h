@@ -5,6 +5,7 @@
 // reload it.
 #include "core/KelSetU.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -31,6 +32,9 @@ public:
     // Returns false (and changes nothing) when a needed field is missing.
     bool Load(const TKelSet& rows, const TDBTreeOpt& options);
     QStandardItem* NodeOf(const QString& key) const { return m_nodes.value(key); }
+    // The nodes' pictures, by image index (an index past the end takes the
+    // last); none draws no picture.
+    QList<QIcon> Images;
     // Removes every node.
     void Reset();
 

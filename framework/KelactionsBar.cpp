@@ -5,6 +5,7 @@
 
 #include "core/KelSetU.h"
 #include "framework/KelBtnU.h"
+#include "framework/KelStandardU.h"
 
 #include <QBoxLayout>
 #include <QIntValidator>
@@ -35,13 +36,21 @@ void TKelActionList::BuildBar()
     m_buttons.clear();
     m_popup->clear();
     m_bar->setLayoutDirection(Qt::RightToLeft);
-    auto* layout = new QBoxLayout(standing(KelActionBar.ToolAlign) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, m_bar);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    if (standing(KelActionBar.ToolAlign))
+    // A bar across the screen flows right to left and wraps onto further
+    // rows when its screen is too narrow for one; a standing bar stacks.
+    QLayout* layout = nullptr;
+    if (standing(KelActionBar.ToolAlign)) {
+        layout = new QBoxLayout(QBoxLayout::TopToBottom, m_bar);
+        layout->setContentsMargins(2, 2, 2, 2);
         m_bar->setFixedWidth(KelActionBar.ToolWidth);
-    else
-        m_bar->setFixedHeight(KelActionBar.ToolHeight);
+    } else {
+        layout = new TKelFlowLayout(m_bar);
+        m_bar->setMinimumHeight(KelActionBar.ToolHeight);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        m_bar->setSizePolicy(policy);
+    }
+    layout->setSpacing(2);
 
     for (TKelAction* action : std::as_const(m_actions)) {
         if (!action->isVisible())
@@ -74,7 +83,8 @@ void TKelActionList::BuildBar()
             addButton(action->ActType(), action);
         }
     }
-    layout->addStretch(1);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        box->addStretch(1);
     UpdateNavState();
     UpdateEditState();
 }
@@ -92,6 +102,7 @@ void TKelActionList::addButton(TKelActionType kind, TKelAction* action)
     if (action->BtnShowCaption) {
         button->setText(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(false); // a command in words looks like a button, not a label
     }
     QString hint = action->toolTip().isEmpty() || action->toolTip() == action->text() ? KelActionTypes::DefaultHint(kind)
                                                                                       : action->toolTip();

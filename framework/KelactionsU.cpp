@@ -12,9 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cmath>
@@ -122,6 +122,11 @@ void TKelActionList::setDataSource(TKelSet* dataset)
     UpdateEditState();
 }
 
+void TKelActionList::setTree(QTreeView* tree)
+{
+    m_tree = tree;
+}
+
 bool TKelActionList::hasOpenDataSet() const
 {
     return m_dataset && m_dataset->Active();
@@ -160,8 +165,9 @@ void TKelActionList::RunAction(QObject* sender)
     if (action->ConfirmNeed && !asksConfirmation(action->ConfirmMsg))
         return;
 
-    QElapsedTimer timer;
-    timer.start();
+    // The command's own time: what the person spent in its dialogs is left out.
+    const qint64 started = KelCommandClock();
+    const qint64 answeringBefore = KelTimeInDialogs();
     if (action->OnHanleBefore)
         action->OnHanleBefore(sender, canDo, errorMsg);
     const QString caption = action->text();
@@ -192,7 +198,8 @@ void TKelActionList::RunAction(QObject* sender)
         successText.clear();
     }
     if (!successText.isEmpty())
-        log(LogInformation, successText, elapsedSeconds(timer.elapsed()), caption);
+        log(LogInformation, successText,
+            elapsedSeconds(KelCommandClock() - started - (KelTimeInDialogs() - answeringBefore)), caption);
 }
 
 void TKelActionList::runBuiltIn(TKelActionType kind, QObject* sender)
@@ -204,6 +211,14 @@ void TKelActionList::runBuiltIn(TKelActionType kind, QObject* sender)
         return;
     case TKelActionType::AData_Refresh:
         RefreshData();
+        return;
+    case TKelActionType::ATree_ExpandAll:
+        if (m_tree)
+            m_tree->expandAll();
+        return;
+    case TKelActionType::ATree_ColapseAll:
+        if (m_tree)
+            m_tree->collapseAll();
         return;
     default:
         break;

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QTreeView;
 class QWidget;
 class TKelActButton;
 class TKelSet;
@@ -94,6 +95,8 @@ public:
     TDoxDBGrid* DbGrid() const { return m_grid; }
     void setDbGrid(TDoxDBGrid* grid);
     TKelSet* DataSource() const { return m_dataset; }
+    // The tree that the expand-all and collapse-all buttons act on.
+    void setTree(QTreeView* tree);
     void setDataSource(TKelSet* dataset);
     bool HasSeqOrdr = true;
     QString sqlstr;
@@ -142,6 +145,7 @@ private:
     QList<TKelAction*> m_actions;
     bool m_filterVisible = false;
     QPointer<TDoxDBGrid> m_grid;
+    QPointer<QTreeView> m_tree;
     QPointer<TKelSet> m_dataset;
     TKelFilterPanel* m_filterPanel = nullptr;
     QMenu* m_popup = nullptr;

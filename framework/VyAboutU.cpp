@@ -14,6 +14,9 @@ TVyAbout::TVyAbout(QWidget* parent) : TVyPmaster(parent)
     Body()->addWidget(content, 1);
     auto* form = new QFormLayout(content);
     form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // Values stand right beside their captions, not across the screen.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->setFormAlignment(Qt::AlignLeading | Qt::AlignTop);
     auto row = [&](const QString& caption) {
         auto* label = new QLabel(content);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -46,16 +46,25 @@ TVyPMstrF::TVyPMstrF(QWidget* parent) : TVyPmaster(parent)
     VyTime = new QLabel(VyAppStatusBar);
     VyTime->setObjectName(QStringLiteral("VyTime"));
     VyTime->setFixedWidth(136);
-    VyCompany = new QLabel(QStringLiteral("kelsoft.example"), VyAppStatusBar);
+    // The site's web address, when the installation names one.
+    VyCompany = new QLabel(VyAppStatusBar);
     VyCompany->setObjectName(QStringLiteral("VyCompany"));
-    VyCompany->setFixedWidth(89);
+    VyCompany->setMinimumWidth(89);
+    VyConnection = new QLabel(VyAppStatusBar);
+    VyConnection->setObjectName(QStringLiteral("VyConnection"));
     // Right to left: the message takes the reading start, time and company
     // sit at the far (left) end.
     VyAppStatusBar->addWidget(VyMessage, 1);
+    VyAppStatusBar->addPermanentWidget(VyConnection);
     VyAppStatusBar->addPermanentWidget(VyTime);
     VyAppStatusBar->addPermanentWidget(VyCompany);
     panelLayout->addWidget(VyAppStatusBar);
     Body()->addWidget(VymainPanel, 1);
+}
+
+QString TVyPMstrF::ConnectionText(const QString& user, const QString& database)
+{
+    return QStringLiteral("المستخدم: %1   قاعدة البيانات: %2").arg(user, database);
 }
 
 void TVyPMstrF::DockRight(QWidget* side)

@@ -23,6 +23,10 @@ public:
     QLabel* VyCompany = nullptr;
     QLabel* VyTime = nullptr;
     QLabel* VyMessage = nullptr;
+    QLabel* VyConnection = nullptr; // who is logged in, to which database
+
+    // The connection pane's text: the user and the database in words.
+    static QString ConnectionText(const QString& user, const QString& database);
 
     // Puts `side` beside the pages at the reading start (the right edge).
     void DockRight(QWidget* side);

@@ -4,20 +4,20 @@
 #include "framework/KelFormU.h"
 
 #include <QEvent>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
 
-void TKelNoticeMotion::Start(const QRect& screen, const QRect& available, const QSize& size)
+void TKelNoticeMotion::Start(const QRect& area, const QRect& available, const QSize& size)
 {
-    m_left = screen.left() + 10;
-    m_belowScreen = screen.bottom() + 1;
+    m_left = area.left() + 10;
+    m_belowScreen = area.bottom() + 1;
     m_top = m_belowScreen;
-    const bool taskBarAtBottom = available.bottom() < screen.bottom();
-    m_restTop = (taskBarAtBottom ? available.bottom() + 1 : screen.bottom() + 1) - size.height();
+    const bool taskBarAtBottom = available.bottom() < area.bottom();
+    m_restTop = (taskBarAtBottom ? available.bottom() + 1 : area.bottom() + 1) - size.height();
     m_phase = Phase::Rising;
 }
 
@@ -34,7 +34,7 @@ void TKelNoticeMotion::Step()
 TFVyPopInform::TFVyPopInform(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TFVyPopInform"));
-    setWindowTitle(QStringLiteral("Winpop"));
+    setWindowTitle(QStringLiteral("إشعار"));
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(211, 116);
     Label_Win_Caption = new QLabel(this);
@@ -69,11 +69,30 @@ void TFVyPopInform::ShowNotice(const QString& caption, const QString& text, int 
     ImageICON->setPixmap(TKelForm::MessageIcon(icon).pixmap(32, 32));
     m_closeMode = closeMode;
     Timer1.setInterval(waitMs);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    Motion.Start(screen->geometry(), screen->availableGeometry(), size());
+    const QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    QRect available;
+    const QRect area = NoticeArea(window != this ? window : nullptr, &available);
+    Motion.Start(area, available, size());
     move(Motion.Position());
     show();
     m_steps.start();
+}
+
+QRect TFVyPopInform::NoticeArea(const QWidget* window, QRect* available)
+{
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!window || !window->isVisible()) {
+        *available = screen->availableGeometry();
+        return screen->geometry();
+    }
+    // A window reaching under a task bar rests the notice above the bar.
+    const QRect frame = window->frameGeometry();
+    *available = frame.intersected(screen->availableGeometry());
+    if (available->isEmpty())
+        *available = frame;
+    return frame;
 }
 
 void TFVyPopInform::step()
@@ -111,13 +130,23 @@ void TFVyPopInform::waited()
 bool TFVyPopInform::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == LabelClose && event->type() == QEvent::MouseButtonPress) {
-        m_steps.stop();
-        Timer1.stop();
-        Motion.Hide();
-        hide();
+        dismiss();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFVyPopInform::mousePressEvent(QMouseEvent*)
+{
+    dismiss(); // a click anywhere on the notice puts it away
+}
+
+void TFVyPopInform::dismiss()
+{
+    m_steps.stop();
+    Timer1.stop();
+    Motion.Hide();
+    hide();
 }
 
 void TFVyPopInform::paintEvent(QPaintEvent*)

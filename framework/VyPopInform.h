@@ -13,9 +13,10 @@ class TKelNoticeMotion {
 public:
     enum class Phase { Hidden, Rising, Resting, Leaving };
 
-    // Starts a new slide below the bottom of `screen`; the notice comes to
-    // rest above a task bar at the bottom edge (available < screen there).
-    void Start(const QRect& screen, const QRect& available, const QSize& size);
+    // Starts a new slide below the bottom of `area` (a window, or the
+    // screen); the notice comes to rest at its bottom-left corner, above a
+    // task bar at the bottom edge (`available` shorter than `area` there).
+    void Start(const QRect& area, const QRect& available, const QSize& size);
     // One step: one pixel of movement while rising or leaving.
     void Step();
     void Leave() { m_phase = Phase::Leaving; }
@@ -38,8 +39,12 @@ class TFVyPopInform : public QWidget {
 public:
     explicit TFVyPopInform(QWidget* parent = nullptr);
 
-    // closeMode 0 fades out after `waitMs`, 1 slides down.
+    // closeMode 0 fades out after `waitMs`, 1 slides down.  The notice
+    // appears where the person looks: at the bottom of the active window
+    // (the dialog when one is open), else of the screen.
     void ShowNotice(const QString& caption, const QString& text, int closeMode, int waitMs, int icon);
+    // The area the notice comes to rest in, and what of it is free of task bars.
+    static QRect NoticeArea(const QWidget* window, QRect* available);
 
     QLabel* Label_Win_Caption = nullptr;
     QLabel* Label_Win_Message = nullptr;
@@ -50,11 +55,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void step();
     void waited();
+    void dismiss();
 
     QTimer m_steps;
     int m_closeMode = 1;

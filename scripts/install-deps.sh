@@ -6,6 +6,7 @@ packages=(
   libfreeimage-dev libsane-dev sane-utils libxlsxwriter-dev libpoppler-qt6-dev
   libsqlite3-dev sqlite3 libpq-dev libsodium-dev postgresql
   cmake ninja-build g++ pkg-config fonts-dejavu-core fonts-noto-ui-core poppler-utils xvfb xauth adwaita-icon-theme
+  qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -36,11 +36,20 @@ WITH RECURSIVE UP (ID, PRNT, lvl) AS (
   UNION ALL
   SELECT P.ID, P.PRNT, UP.lvl + 1 FROM {archive}.VYPROJECTS P JOIN UP ON P.ID = UP.PRNT
    WHERE P.ID <> UP.ID AND UP.lvl < 100) -- a project among its own ancestors ends the walk
+-- Past the root comes the top level (PROJID 0), which every project reaches.
+, LEVELS (ID, lvl) AS (
+  SELECT ID, lvl FROM UP
+  UNION ALL
+  SELECT 0, max(lvl) + 1 FROM UP HAVING count(*) > 0)
 SELECT metaid, min(lvl) AS minlvl
-  FROM (SELECT UP.lvl, (SELECT max(M.ID) FROM {archive}.T_METADATA M WHERE M.PROJID = UP.ID) AS metaid FROM UP) X
+  FROM (SELECT LEVELS.lvl, (SELECT max(M.ID) FROM {archive}.T_METADATA M WHERE M.PROJID = LEVELS.ID) AS metaid
+          FROM LEVELS) X
  WHERE metaid IS NOT NULL
  GROUP BY metaid
  ORDER BY minlvl
+
+-- name: archive.top_level_templates
+SELECT count(*) FROM {archive}.T_METADATA WHERE PROJID = 0
 
 -- name: archive.find_project
 SELECT ID FROM {archive}.VYPROJECTS WHERE :project IN (CAST(ID AS VARCHAR(30)), NAME)

@@ -8,6 +8,9 @@
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
 
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QCryptographicHash>
 
 class TestCommands : public QObject {
@@ -28,6 +31,8 @@ class TestCommands : public QObject {
         const int status = VyRunCommand(app, QStringList{QStringLiteral("vydms")} + arguments, input, output, errors);
         return {status, out, err};
     }
+
+    QTemporaryDir m_settings;
 
     // Another program's SQLite database, in the rollback journal mode, or a
     // file that is no database at all.
@@ -54,6 +59,12 @@ class TestCommands : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    }
+
     void foreignSqliteFileIsLeftUnchanged_data()
     {
         QTest::addColumn<QStringList>("arguments"); // "FILE" names the foreign file; empty: the login
@@ -113,6 +124,43 @@ private Q_SLOTS:
         const Outcome again = run({QStringLiteral("--init-db"), db.service()});
         QCOMPARE(again.status, 0);
         QVERIFY(again.out.contains(QStringLiteral("عدد الخطوات المطبقة: 0")));
+        // A new archive gets the general template at the top, once.
+        QVERIFY(first.out.contains(QStringLiteral("مستند عام")));
+        QVERIFY(!again.out.contains(QStringLiteral("مستند عام")));
+        TKelConnection archive(QStringLiteral("archive"));
+        db.open(archive, false);
+        QCOMPARE(KelScalar(archive, QStringLiteral("SELECT count(*) FROM {archive}.T_METADATA WHERE PROJID = 0")).toInt(), 1);
+    }
+
+    void initDbNamesCreatesAndGrantsTheProgramsAccount()
+    {
+        const QString account = QStringLiteral("vydms_account_test");
+        {
+            KEL_TEST_DATABASE(db);
+            if (TKelTestDatabase::backendUnderTest() == TKelBackend::SQLite)
+                QSKIP("an SQLite file has no accounts");
+            TKelTestDatabase::adminExec(QStringLiteral("DROP ROLE IF EXISTS ") + account);
+            QSettings(QStringLiteral("KelSoft"), QStringLiteral("vydms")).setValue(QStringLiteral("DbUserName"), account);
+            // The service names no account: the administrator's comes from libpq's environment.
+            QString service = db.service();
+            const QString administrator = TKelServiceAddress::parse(service).namedUser();
+            service.remove(QRegularExpression(QStringLiteral("[?&]user=[^&]*")));
+            qputenv("PGUSER", administrator.toUtf8());
+            const Outcome told = run({QStringLiteral("--init-db"), service});
+            const Outcome created = run({QStringLiteral("--init-db"), service, QStringLiteral("--create-account")});
+            qunsetenv("PGUSER");
+            QVERIFY2(told.status == 0 && created.status == 0, qPrintable(told.err + created.err));
+            QVERIFY(told.out.contains(QStringLiteral("«%1»").arg(account)));
+            QVERIFY(told.out.contains(QStringLiteral("--create-account")));
+            QVERIFY(created.out.contains(QStringLiteral("أنشئ الحساب «%1»").arg(account)));
+            // The program's account now reads the archive, the general template's table included.
+            TKelConnection program(QStringLiteral("program"));
+            program.open(TKelServiceAddress::parse(service), account, QString());
+            QCOMPARE(KelScalar(program, QStringLiteral("SELECT count(*) FROM {archive}.TPL_GENERAL")).toInt(), 0);
+            QVERIFY(KelScalar(program, QStringLiteral("SELECT count(*) FROM {manager}.KEL_USER")).toInt() > 0);
+            QSettings(QStringLiteral("KelSoft"), QStringLiteral("vydms")).remove(QStringLiteral("DbUserName"));
+        }
+        TKelTestDatabase::adminExec(QStringLiteral("DROP ROLE IF EXISTS ") + account);
     }
 
     void initDbRefusesANewerDatabaseUntouched()

@@ -1,9 +1,11 @@
 // Document templates: which template a document gets, how its text is read,
 // where its fields go, and the window saving the document and its data
 // together.
+#include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
 
+#include "archive/GeneralTemplateU.h"
 #include "archive/TemplateInstallerU.h"
 #include "archive/TemplateUnit.h"
 #include "core/KelAppU.h"
@@ -13,6 +15,7 @@
 #include "framework/KelactionsU.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -93,6 +96,29 @@ private Q_SLOTS:
         // The fourth element of the array starts a new row, though only the third field.
         QCOMPARE(inputs.at(2).labelRect, QRect(714, 46, 60, 21));
         QCOMPARE(inputs.at(2).bindTo, QStringLiteral("AMOUNT"));
+    }
+
+    void longLabelsWidenThePairsAndShowWhole()
+    {
+        const QJsonArray ctrls = QJsonDocument::fromJson(contract().toUtf8()).object().value(QStringLiteral("ctrls")).toArray();
+        const QList<TTemplateInput> wide = KelLayoutTemplateInputs(ctrls, 779, 90);
+        QCOMPARE(wide.at(0).labelRect, QRect(684, 20, 90, 21));
+        QCOMPARE(wide.at(0).editRect, QRect(529, 20, 150, 21));
+        QCOMPARE(wide.at(1).labelRect, QRect(434, 20, 90, 21));
+
+        QVERIFY(KelInstallGeneralTemplate(db()));
+        TTemplateForm form(db(), KelGeneralTemplateText());
+        QFont large = form.masterBox->font(); // captions as long as a large font makes them
+        large.setPixelSize(18);
+        form.masterBox->setFont(large);
+        BuildTemplateControls(form, KelGeneralTemplateText(), QStringLiteral("مستند عام"));
+        QVERIFY(KelSaveScreenshot(form.grab().toImage(), QStringLiteral("template-window.png")));
+        const QList<QLabel*> labels = form.masterBox->findChildren<QLabel*>();
+        QVERIFY(labels.size() >= 5);
+        for (const QLabel* label : labels)
+            if (label->isVisibleTo(&form) && !label->text().isEmpty())
+                QVERIFY2(label->width() >= QFontMetrics(form.masterBox->font()).horizontalAdvance(label->text()),
+                         qPrintable(label->text()));
     }
 
     void templateTextIsJoined()

@@ -7,6 +7,8 @@
 #include "KelTestUsersU.h"
 
 #include "archive/AddFolderForm.h"
+#include "archive/AddSunU.h"
+#include "archive/GeneralTemplateU.h"
 #include "archive/TemplateInstallerU.h"
 #include "archive/TemplateUnit.h"
 #include "archive/zprojectdocsU.h"
@@ -14,12 +16,18 @@
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "core/kelDbU.h"
+#include "core/KelSetModelU.h"
+#include "framework/DoxDBGrid.h"
+#include "framework/KelBtnU.h"
+#include "framework/KelLookUpU.h"
 #include "db/KelErrorsU.h"
 #include "framework/DoxDBGrid.h"
 #include "framework/KelTreeU.h"
 #include "framework/KelactionsU.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -48,6 +56,29 @@ class TestWorkspace : public QObject {
                 return candidate;
         return nullptr;
     }
+
+    // The log's last entry as "type:text".
+    QString lastLogged() const
+    {
+        if (m_app->Log->Entries.isEmpty())
+            return QString();
+        const TKelLogEntry& entry = m_app->Log->Entries.constLast();
+        return QString::number(entry.LogTyp) + QLatin1Char(':') + entry.Msg;
+    }
+
+    // A one-field template "مذكرة" (table TPL_MEMO, field TOPIC) attached to `project`.
+    void installMemoTemplate(const QString& project)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("memo.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "مذكرة", "TableName": "TPL_MEMO"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "TOPIC", "Label": "الموضوع"}}]})");
+        out.close();
+        KelInstallTemplate(db(), file, project);
+    }
+
+    QString currentKey(TKelDbTree* tree) const { return tree->currentIndex().data(TKelDbTreeModel::KeyRole).toString(); }
 
     void openScreen()
     {
@@ -95,6 +126,62 @@ private Q_SLOTS:
         QVERIFY(file && file->parent() && file->parent()->data(TKelDbTreeModel::KeyRole).toString() == QStringLiteral("3000"));
     }
 
+    void flagsReadAsWords()
+    {
+        run(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS SET ISDELETED = 'no', ISACTIVE = 'yes' WHERE ID = 2000"));
+        run(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET FILE_MIME = 'null' WHERE ID = 3000"));
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        const auto shown = [](TDoxDBGrid* grid, const char* field) {
+            const TKelSetModel* model = grid->kelModel();
+            return model->data(model->index(grid->kelModel()->dataset()->CurrentRow(), model->columnOf(QLatin1String(field))))
+                .toString();
+        };
+        QCOMPARE(shown(m_screen->VyGrid1, "ISDELETED"), QStringLiteral("لا"));
+        QCOMPARE(shown(m_screen->VyGrid1, "ISACTIVE"), QStringLiteral("نعم"));
+        QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 3000));
+        QCOMPARE(shown(m_screen->DoxDBGrid4, "ISFOLDER"), QStringLiteral("نعم"));
+        QCOMPARE(shown(m_screen->DoxDBGrid4, "FILE_MIME"), QString());
+        QCOMPARE(m_screen->VyQFolders->AsString(QStringLiteral("ISFOLDER")), QStringLiteral("1")); // stored as it was
+    }
+
+    void projectTreeButtonsExpandAndCollapseWithPictures()
+    {
+        const auto run = [this](TKelActionType kind) {
+            for (TKelActButton* button : m_screen->VyRActions->Buttons())
+                if (button->CmdType == kind) {
+                    QVERIFY(!button->icon().isNull());
+                    m_screen->VyRActions->RunAction(button);
+                    return;
+                }
+            QFAIL("no such button");
+        };
+        const QModelIndex root = m_screen->KelDbTree1->treeModel().NodeOf(QStringLiteral("1000"))->index();
+        run(TKelActionType::ATree_ColapseAll);
+        QVERIFY(!m_screen->KelDbTree1->isExpanded(root));
+        run(TKelActionType::ATree_ExpandAll);
+        QVERIFY(m_screen->KelDbTree1->isExpanded(root));
+        run(TKelActionType::ATree_ColapseAll);
+        QVERIFY(!m_screen->KelDbTree1->isExpanded(root));
+        QVERIFY(!m_screen->KelDbTree1->treeModel().NodeOf(QStringLiteral("1001"))->icon().isNull());
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        const QStandardItem* folder = m_screen->KelDbTree2->treeModel().NodeOf(QStringLiteral("3000"));
+        const QStandardItem* file = m_screen->KelDbTree2->treeModel().NodeOf(QStringLiteral("3001"));
+        QVERIFY(!folder->icon().isNull() && !file->icon().isNull());
+        QVERIFY(folder->icon().cacheKey() != file->icon().cacheKey());
+    }
+
+    void columnTitlesHaveTheLinesTheyNeed()
+    {
+        for (TDoxDBGrid* grid : {m_screen->VyGrid1, m_screen->DoxDBGrid4, m_screen->DoxDBGrid1}) {
+            QHeaderView* header = grid->horizontalHeader();
+            for (int section = 0; section < header->count(); ++section) {
+                const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+                const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                const QRect room(0, 0, header->sectionSize(section) - margins, 1000);
+                const int needed = header->fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, title).height();
+                QVERIFY2(header->sizeHint().height() >= needed, qPrintable(title));
+            }
+        }
     void aProjectWithoutANameStillNamesItsNumber()
     {
         run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1002, 1000, NULL)"));
@@ -186,6 +273,30 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS")).toInt(), 2);
     }
 
+    void aFirstProjectInAnEmptyArchiveShowsNamed()
+    {
+        m_screen.reset();
+        run(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS"));
+        run(QStringLiteral("DELETE FROM {archive}.VYPROJECTS"));
+        openScreen();
+        QVERIFY(m_screen->VyQ->IsEmpty());
+        bool closedByStoring = false;
+        m_dialogs->answerDialog([&closedByStoring](QDialog& dialog) {
+            auto& naming = static_cast<TAddSunForm&>(dialog);
+            naming.KelSet1.SetValue(QStringLiteral("NAME"), QStringLiteral("الأرشيف العام"));
+            naming.KelActionList1->RunAction(naming.KelActionList1->Actions().constFirst());
+            closedByStoring = naming.result() == QDialog::Accepted;
+            return naming.result();
+        });
+        m_screen->VyRActions->RunAction(action(m_screen->VyRActions, QStringLiteral("إضافة ابن")));
+        QVERIFY(closedByStoring);
+        QCOMPARE(m_screen->VyQ->RecordCount(), 1);
+        QStandardItem* node = m_screen->KelDbTree1->treeModel().NodeOf(m_screen->VyQ->AsString(QStringLiteral("ID")));
+        QVERIFY(node);
+        QCOMPARE(node->text(), QStringLiteral("الأرشيف العام"));
+        QCOMPARE(currentKey(m_screen->KelDbTree1), m_screen->VyQ->AsString(QStringLiteral("ID")));
+    }
+
     void childProjectKeepsItsNumberWithoutAName()
     {
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000));
@@ -194,6 +305,25 @@ private Q_SLOTS:
         QVERIFY(child.isValid());
         QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS WHERE ID = ?"), {child}).toString(), child.toString());
         QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {child}).toInt(), 1000);
+        // It shows at once, selected, under its parent.
+        QCOMPARE(m_screen->VyQ->AsString(QStringLiteral("ID")), child.toString());
+        QStandardItem* node = m_screen->KelDbTree1->treeModel().NodeOf(child.toString());
+        QVERIFY(node && node->parent());
+        QCOMPARE(node->parent()->data(TKelDbTreeModel::KeyRole).toString(), QStringLiteral("1000"));
+        QCOMPARE(currentKey(m_screen->KelDbTree1), child.toString());
+    }
+
+    void projectLookupMovesTheWorkspace()
+    {
+        m_screen->zproject->setText(QStringLiteral("الفرع"));
+        QTest::keyClick(m_screen->zproject, Qt::Key_Return);
+        QCOMPARE(m_screen->VyQ->AsString(QStringLiteral("ID")), QStringLiteral("1001"));
+        QCOMPARE(currentKey(m_screen->KelDbTree1), QStringLiteral("1001"));
+        QCOMPARE(m_screen->vyq2->RecordCount(), 1);
+        m_screen->zproject->setText(QStringLiteral("لا مشروع بهذا الاسم"));
+        QTest::keyClick(m_screen->zproject, Qt::Key_Return);
+        QCOMPARE(lastLogged(), QStringLiteral("2:") + Tzprojectdocsf::NoProjectFound.arg(QStringLiteral("لا مشروع بهذا الاسم")));
+        QCOMPARE(m_screen->VyQ->AsString(QStringLiteral("ID")), QStringLiteral("1001"));
     }
 
     void folderNameIsStoredAsTypedOrRefused_data()
@@ -231,6 +361,74 @@ private Q_SLOTS:
                         {name})
                      .toInt(),
                  1);
+        QCOMPARE(m_screen->VyQFolders->AsString(QStringLiteral("NAME")), name); // listed and selected at once
+    }
+
+    void newWithoutATemplateSaysSo_data()
+    {
+        QTest::addColumn<int>("project");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no template in reach") << 1001 << Tzprojectdocsf::NoTemplateRefusal;
+        QTest::newRow("no project") << 0 << Tzprojectdocsf::NoProjectRefusal;
+    }
+
+    void newWithoutATemplateSaysSo()
+    {
+        QFETCH(int, project);
+        QFETCH(QString, refusal);
+        if (project == 0) {
+            m_screen.reset();
+            run(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS"));
+            run(QStringLiteral("DELETE FROM {archive}.VYPROJECTS"));
+            openScreen();
+        } else {
+            QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), project));
+        }
+        m_screen->VyRActions2->RunAction(action(m_screen->VyRActions2, QStringLiteral("جديد")));
+        QCOMPARE(lastLogged(), QStringLiteral("0:") + refusal);
+        QVERIFY(m_dialogs->shown.isEmpty());
+    }
+
+    void theGeneralTemplateServesEveryProjectWithoutItsOwn()
+    {
+        QVERIFY(KelInstallGeneralTemplate(db()));
+        QVERIFY(!KelInstallGeneralTemplate(db())); // once
+        const QString general = scalar(QStringLiteral("SELECT ID FROM {archive}.T_METADATA WHERE PROJID = 0")).toString();
+        QCOMPARE(ResolveTemplate(db(), QVariant(), 1001), general);
+        QCOMPARE(ResolveTemplate(db(), QVariant(), 1000), general);
+        QCOMPARE(ResolveTemplate(db(), QVariant(), QVariant()), QString()); // no project, no template
+        installMemoTemplate(QStringLiteral("1001"));
+        QVERIFY(ResolveTemplate(db(), QVariant(), 1001) != general); // a project's own line wins
+        QCOMPARE(ResolveTemplate(db(), QVariant(), 1000), general);
+
+        // "جديد" on the root project goes through the general template.
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000));
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            auto& form = static_cast<TTemplateForm&>(dialog);
+            if (form.windowTitle() != QStringLiteral("مستند عام"))
+                return int(QDialog::Rejected);
+            form.vyqDOCS.SetValue(QStringLiteral("NAME"), QStringLiteral("كتاب وارد"));
+            form.MasterSet.SetValue(QStringLiteral("SUBJECT"), QStringLiteral("طلب إجازة"));
+            form.Save();
+            return int(QDialog::Accepted);
+        });
+        m_screen->VyRActions2->RunAction(action(m_screen->VyRActions2, QStringLiteral("جديد")));
+        QCOMPARE(lastLogged().left(2), QStringLiteral("1:"));
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("NAME")), QStringLiteral("كتاب وارد")); // listed and selected at once
+        QCOMPARE(scalar(QStringLiteral("SELECT SUBJECT FROM {archive}.TPL_GENERAL WHERE ID = ?"),
+                        {m_screen->vyq2->Value(QStringLiteral("ID"))})
+                     .toString(),
+                 QStringLiteral("طلب إجازة"));
+    }
+
+    void aNewDocumentWindowClosedUnsavedReportsNothing()
+    {
+        QVERIFY(KelInstallGeneralTemplate(db()));
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000));
+        const int entries = int(m_app->Log->Entries.size());
+        m_screen->VyRActions2->RunAction(action(m_screen->VyRActions2, QStringLiteral("جديد"))); // the window is closed
+        QCOMPARE(m_app->Log->Entries.size(), entries);
+        QCOMPARE(m_screen->vyq2->RecordCount(), 0);
     }
 
     void newDocumentThroughItsTemplate()
@@ -253,6 +451,7 @@ private Q_SLOTS:
         m_screen->NewDocument();
         const QVariant id = scalar(QStringLiteral("SELECT ID FROM {archive}.VYPROJ_DOCS WHERE NAME = 'خطاب جديد'"));
         QVERIFY(id.isValid());
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("ID")), id.toString()); // listed and selected at once
         QCOMPARE(scalar(QStringLiteral("SELECT PROJID FROM {archive}.VYPROJ_DOCS WHERE ID = ?"), {id}).toInt(), 1001);
         QCOMPARE(scalar(QStringLiteral("SELECT SENDER FROM {archive}.TPL_LETTER WHERE ID = ?"), {id}).toString(),
                  QStringLiteral("الإدارة"));
@@ -260,13 +459,7 @@ private Q_SLOTS:
 
     void editingStartsAMissingDataRow()
     {
-        const QString file = m_dir.filePath(QStringLiteral("memo.json"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "مذكرة", "TableName": "TPL_MEMO"}},
-                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "TOPIC", "Label": "الموضوع"}}]})");
-        out.close();
-        KelInstallTemplate(db(), file, QStringLiteral("1000")); // on the parent of the document's project
+        installMemoTemplate(QStringLiteral("1000")); // on the parent of the document's project
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("ID")), QStringLiteral("2000"));
         m_dialogs->answerDialog([](QDialog& dialog) {
@@ -288,11 +481,13 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("KEL_SCREENSHOT_DIR"))
             QSKIP("screenshots are taken only when KEL_SCREENSHOT_DIR is set");
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
-        m_screen->resize(1280, 760);
         m_screen->show();
-        QApplication::processEvents();
         QCOMPARE(m_screen->vyq2->RecordCount(), 1);
-        QVERIFY(KelSaveScreenshot(m_screen->grab().toImage(), QStringLiteral("workspace.png")));
+        for (const auto& [size, name] : {std::pair{QSize(1366, 740), "workspace.png"}, std::pair{QSize(1920, 1050), "workspace-1920.png"}}) {
+            m_screen->resize(size);
+            QApplication::processEvents();
+            QVERIFY(KelSaveScreenshot(m_screen->grab().toImage(), QLatin1String(name)));
+        }
     }
 
     void importedFilesShowAtOnce()
@@ -307,6 +502,8 @@ private Q_SLOTS:
         m_dialogs->answerFile(path);
         m_screen->AddPicture();
         QCOMPARE(m_screen->VyQFolders->RecordCount(), 3);
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("FILE_CO")), QStringLiteral("2")); // the count follows
+        QCOMPARE(m_screen->VyQFolders->AsString(QStringLiteral("ID")), QStringLiteral("3000")); // the folder stays chosen
         QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'png'")).toInt(), 3000);
     }
 };

@@ -8,6 +8,7 @@
 #include "db/KelErrorsU.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -57,6 +58,61 @@ private Q_SLOTS:
         QCOMPARE(db().ConnUser, user);
         QCOMPARE(db().ConnService, m_db->service());
         QVERIFY(db().Connected());
+    }
+
+    void theServicesOwnAccountIsUsedAsGiven_data()
+    {
+        QTest::addColumn<bool>("throughServiceFile");
+        QTest::newRow("URI naming its user") << false;
+        QTest::newRow("service file section naming its user") << true;
+    }
+
+    void theServicesOwnAccountIsUsedAsGiven()
+    {
+        QFETCH(bool, throughServiceFile);
+        if (db().Connection.dialect().backend() == TKelBackend::SQLite)
+            QSKIP("an SQLite file has no accounts");
+        const TKelServiceAddress address = m_db->address();
+        const auto parameter = [&address](const char* key) {
+            for (const auto& [name, value] : address.pgParameters)
+                if (name == QLatin1String(key))
+                    return value;
+            return QString();
+        };
+        QString service = m_db->service();
+        QTemporaryDir dir;
+        if (throughServiceFile) {
+            QFile file(dir.filePath(QStringLiteral("pg_service.conf")));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+            file.write(QStringLiteral("[other]\nuser=nobody\n[archive_test]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n")
+                           .arg(parameter("host"), parameter("port"), parameter("dbname"), parameter("user"))
+                           .toUtf8());
+            file.close();
+            qputenv("PGSERVICEFILE", file.fileName().toLocal8Bit());
+            service = QStringLiteral("archive_test");
+        }
+        db().Disconnect();
+        const bool connected = db().Connect(QStringLiteral("no_such_account"), QStringLiteral("x"), service);
+        qunsetenv("PGSERVICEFILE");
+        QVERIFY(connected);
+        QCOMPARE(db().ConnUser, parameter("user"));
+    }
+
+    void aRefusedConnectionSpeaksArabicThenTheServer()
+    {
+        if (db().Connection.dialect().backend() == TKelBackend::SQLite)
+            QSKIP("an SQLite file has no accounts");
+        QString service = m_db->service();
+        service.remove(QRegularExpression(QStringLiteral("[?&]user=[^&]*")));
+        db().Disconnect();
+        try {
+            db().Connect(QStringLiteral("ghost_account"), QString(), service);
+            QFAIL("an account the server does not know connected");
+        } catch (const EKelDBError& error) {
+            QVERIFY2(error.message().startsWith(TKelDB::ConnectFailure(TKelBackend::PostgreSQL, QStringLiteral("ghost_account"))),
+                     qPrintable(error.message()));
+            QVERIFY(error.message().contains(QStringLiteral("\"ghost_account\""))); // the server's own words follow
+        }
     }
 
     void connectTextNeverCarriesThePassword()

@@ -16,8 +16,13 @@ namespace {
 // Records what the framework's windows would have shown.
 struct RecordingView : TKelLogView {
     QStringList boxes, notices;
+    QList<int> waits;
     void ShowMessageBox(const QString&, const QString& text, int) override { boxes << text; }
-    void ShowNotice(const QString&, const QString& text, int, int, int) override { notices << text; }
+    void ShowNotice(const QString&, const QString& text, int, int waitMs, int) override
+    {
+        notices << text;
+        waits << waitMs;
+    }
 };
 
 // Files the program writes for the user are its owner's alone.
@@ -72,6 +77,23 @@ private Q_SLOTS:
         const QString expected = QStringLiteral("إعلام: ") + locale.dayName(2) + QStringLiteral(", 01 ") +
                                  locale.monthName(11) + QStringLiteral(" 2016 - 14:05") + tail;
         QCOMPARE(TKelLog::FormatLine(QStringLiteral("تم الحفظ"), QStringLiteral("إعلام"), time, period, action), expected);
+    }
+
+    void errorsStayLongerThanNews_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("error") << 0 << 8000;
+        QTest::newRow("information") << 1 << 2000;
+        QTest::newRow("warning") << 2 << 2000;
+    }
+
+    void errorsStayLongerThanNews()
+    {
+        QFETCH(int, type);
+        QFETCH(int, wait);
+        log().LogMessage(type, QStringLiteral("نص"), QDateTime::currentDateTime(), QString(), QString());
+        QCOMPARE(m_view.waits, QList<int>{wait});
     }
 
     void entryAndPanes()
@@ -172,6 +194,16 @@ private Q_SLOTS:
         log().SetView(nullptr);
         log().ShowError(QStringLiteral("كلمة المرور غير صحيحة"), QStringLiteral("خطأ"));
         QCOMPARE(dialogs.messageTexts(), QStringList{QStringLiteral("كلمة المرور غير صحيحة")});
+    }
+
+    void qtSpeaksArabic()
+    {
+        // The program's application object loads Qt's Arabic texts itself.
+        QVERIFY(qobject_cast<TKelApplication*>(QCoreApplication::instance()));
+        QVERIFY(KelLoadQtTranslations(*QCoreApplication::instance()));
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        QVERIFY(cancel != QStringLiteral("Cancel"));
+        QVERIFY(std::all_of(cancel.begin(), cancel.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; }));
     }
 
     void settingsRoundTrip()

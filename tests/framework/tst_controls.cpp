@@ -10,6 +10,8 @@
 #include "framework/VyMsgU.h"
 #include "framework/VyPopInform.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -59,6 +61,33 @@ private Q_SLOTS:
         QCOMPARE(notice.Motion.phase(), TKelNoticeMotion::Phase::Rising);
         QCOMPARE(notice.Label_Win_Message->text(), QStringLiteral("الثاني"));
         QCOMPARE(notice.Label_Win_Caption->text(), QStringLiteral("خطأ"));
+    }
+
+    void noticeRestsAtTheOpenDialog()
+    {
+        QWidget main;
+        main.setGeometry(0, 0, 1200, 900);
+        main.show();
+        QDialog dialog(&main);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setGeometry(400, 200, 500, 300);
+        dialog.show(); // open, as exec would leave it, without waiting
+        QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+        TFVyPopInform notice;
+        notice.ShowNotice(QStringLiteral("خطأ"), QStringLiteral("تعذر الحفظ"), 1, 8000, 0);
+        const QRect frame = dialog.frameGeometry();
+        QCOMPARE(notice.Motion.Position().x(), frame.left() + 10);
+        QCOMPARE(notice.Motion.RestingTop(), frame.bottom() + 1 - notice.height());
+    }
+
+    void aClickPutsTheNoticeAway()
+    {
+        TFVyPopInform notice;
+        notice.ShowNotice(QStringLiteral("خطأ"), QStringLiteral("تعذر الحفظ"), 1, 8000, 0);
+        QVERIFY(notice.isVisible());
+        QTest::mouseClick(notice.Label_Win_Message, Qt::LeftButton);
+        QVERIFY(!notice.isVisible());
+        QCOMPARE(notice.Motion.phase(), TKelNoticeMotion::Phase::Hidden);
     }
 
     void formKeys_data()

@@ -5,6 +5,7 @@
 #include "KelTestUsersU.h"
 
 #include "core/KelAppU.h"
+#include "core/KelDialogsU.h"
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
@@ -118,6 +119,31 @@ private Q_SLOTS:
                                         QStringLiteral("0:غير مسموح"), QStringLiteral("0:خطأ في تنسيق التاريخ المدخل"),
                                         QStringLiteral("0:الملف تالف")}));
         QCOMPARE(m_app->Log->Entries.first().Period, QStringLiteral("0"));
+    }
+
+    void successTimeLeavesOutTheDialogs()
+    {
+        qint64 now = 0;
+        KelSetCommandClock([&now] { return now; });
+        TKelAction* work = custom(QStringLiteral("عمل"));
+        work->OnHandle = [&now](QObject*, bool&, QString&) {
+            now += 1000; // the command's own work
+            QDialog question;
+            KelDialogs().exec(question);
+            KelDialogs().message(nullptr, TKelDialogs::Kind::Question, QString(), QStringLiteral("متأكد؟"));
+            now += 1000;
+        };
+        // The person takes a minute over the dialog.
+        m_dialogs->answerDialog([&now](QDialog&) {
+            now += 60000;
+            return int(QDialog::Accepted);
+        });
+        m_dialogs->answerMessage(QMessageBox::Ok);
+        const qint64 answered = KelTimeInDialogs();
+        m_list->RunAction(work);
+        KelSetCommandClock(nullptr);
+        QCOMPARE(KelTimeInDialogs() - answered, qint64(60000));
+        QCOMPARE(m_app->Log->Entries.last().Period, QStringLiteral("2"));
     }
 
     void refusedWriteIsReportedOnce()

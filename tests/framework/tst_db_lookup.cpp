@@ -209,6 +209,28 @@ private Q_SLOTS:
         QCOMPARE(grants.AsString(QStringLiteral("CODEID")), QStringLiteral("12"));
     }
 
+    void oneEnterSearchesOnceWhileTheChoiceTakesTheFocus()
+    {
+        TKelLookEdit edit;
+        edit.KelLookUp().TableName = QStringLiteral("CODES");
+        edit.KelLookUp().IndexQuery().setKelServerDB(m_connection.get());
+        int offers = 0;
+        edit.KelLookUp().Choose = [&](TKelSet& hits) {
+            ++offers;
+            // The choice dialog takes the focus from the edit, as a window of its own does.
+            QFocusEvent leaving(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(&edit, &leaving);
+            hits.SetRecNo(1);
+            return true;
+        };
+        QSignalSpy found(&edit, &TKelLookEdit::OnFind);
+        edit.setText(QStringLiteral("1"));
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(offers, 1);
+        QCOMPARE(found.count(), 1);
+        QVERIFY(edit.Settled());
+    }
+
     void editBoxKeys()
     {
         TKelLookEdit edit;

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace {
 QStringList g_calls;
@@ -193,13 +194,19 @@ private Q_SLOTS:
 
     void anUnknownClassFailsAndChangesNothing()
     {
+        QTemporaryDir dir;
+        m_app->Log->ErrorFile = dir.filePath(QStringLiteral("errors.log"));
+        m_app->Log->Switches |= TKelLog::ErrorFileOut;
         const int before = TKelPages::CreatedScreens();
         try {
             pages().OpenScreen(QStringLiteral("TNoSuchScreen"), QString(), 1, 0);
             QFAIL("an unknown class opened");
         } catch (const EKelError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Class TNoSuchScreen not found"));
+            QCOMPARE(error.message(), TKelPages::MissingScreen);
         }
+        QFile errors(m_app->Log->ErrorFile); // the technical text stays in the log
+        QVERIFY(errors.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(errors.readAll()).contains(QStringLiteral("Class TNoSuchScreen not found")));
         QCOMPARE(TKelPages::CreatedScreens(), before);
         QCOMPARE(pages().OpenCount, 0);
         QVERIFY(pages().OpenPages.isEmpty());

@@ -11,10 +11,14 @@
 #include "core/kelDbU.h"
 #include "framework/KelFormAppU.h"
 #include "framework/KelFormU.h"
+#include "framework/KelPagesU.h"
+#include "framework/VyAboutU.h"
 #include "framework/VyMsgU.h"
 #include "framework/VyPMstrU.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,8 +158,55 @@ private Q_SLOTS:
                                QStringLiteral("0"), QString());
         QCOMPARE(m_app->MainFrame->VyMessage->text(), QStringLiteral("مرحبا بك في برنامج الأرشفة"));
         QCOMPARE(m_app->MainFrame->VyTime->text(), QStringLiteral("0 ثانية"));
+        QCOMPARE(m_app->MainFrame->VyConnection->text(), TVyPMstrF::ConnectionText(QStringLiteral("المدير"), m_service));
         m_app->MainForm->resize(1024, 640);
         saveScreenshot(*m_app->MainForm, QStringLiteral("main-window.png"));
+        TVyAbout* about = qobject_cast<TVyAbout*>(
+            m_app->Pages->OpenScreen(QStringLiteral("TVyAbout"), QString(), 1, 0));
+        QVERIFY(about);
+        m_app->MainForm->resize(1366, 768);
+        saveScreenshot(*m_app->MainForm, QStringLiteral("about.png"));
+    }
+
+    void aMissingArchiveIsMadeOnlyWhenAsked()
+    {
+        const QString missing = m_dir.filePath(QStringLiteral("typo/archive.sqlite"));
+        m_dialogs->answerMessage(QMessageBox::No);
+        QVERIFY(!m_app->ValidateLogin(QStringLiteral("المدير"), QStringLiteral("x"), missing));
+        QCOMPARE(m_dialogs->messageTexts(), QStringList{TKelApp::NewArchiveQuestion.arg(missing)});
+        QVERIFY(!QFileInfo::exists(QFileInfo(missing).absolutePath())); // nothing made
+        // Confirmed: its first run, then its administrator is in with the password just chosen.
+        m_dialogs->answerMessage(QMessageBox::Yes);
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            auto& firstRun = dynamic_cast<TKelFirstRun&>(dialog);
+            firstRun.Pass1->setText(QStringLiteral("سر جديد"));
+            firstRun.Pass2->setText(QStringLiteral("سر جديد"));
+            firstRun.BOk->click();
+            return firstRun.result();
+        });
+        QVERIFY(m_app->ValidateLogin(QStringLiteral("سالم"), QStringLiteral("ما كتب قبل"), missing));
+        QCOMPARE(m_app->UserName, QStringLiteral("المدير"));
+        QVERIFY(QFileInfo::exists(missing));
+    }
+
+    void theEmbeddedDatabaseIsNamedInWords_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("remembered") << QStringLiteral("local");
+        QTest::newRow("nothing remembered yet") << QString();
+    }
+
+    void theEmbeddedDatabaseIsNamedInWords()
+    {
+        QFETCH(QString, remembered);
+        m_app->WriteSetting(QStringLiteral("ORADB"), remembered);
+        TVylogin login(*m_app);
+        QCOMPARE(child<QComboBox>(login, "ETNS")->currentText(), QStringLiteral("قاعدة البيانات المحلية"));
+        QCOMPARE(login.Service(), QStringLiteral("local"));
+        child<QComboBox>(login, "ETNS")->setCurrentText(m_service); // typed: taken as it is
+        QCOMPARE(login.Service(), m_service);
+        child<QComboBox>(login, "ETNS")->setCurrentText(QStringLiteral("postgresql://archive-server/vydms"));
+        saveScreenshot(login, QStringLiteral("login-server.png"));
     }
 
     void cancellingTheLoginReturnsFalse()
