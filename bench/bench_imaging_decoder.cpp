@@ -2,19 +2,16 @@
 // bytes in this process, in pairs whose two sides alternate within one run.
 // Usage: bench_imaging_decoder [pairs] [dpi]   (default 9 pairs of an A4 page at 300 dpi)
 
+#include "bench/KelBenchU.h"
 #include "imaging/GraphicFormatsU.h"
 #include "imaging/ImageDecoderU.h"
 #include "imaging/ImageReaderU.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -40,15 +37,6 @@ QByteArray A4Jpeg(int dpi)
     return jpeg.SaveToBytes();
 }
 
-template <typename TWork>
-double Seconds(TWork work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,27 +50,12 @@ int main(int argc, char** argv)
 
     auto inProcess = [&] { Sink = Sink + quint64(ReadImageHere(formats, bytes, job).Graphic->Width()); };
     auto throughDecoder = [&] { Sink = Sink + quint64(formats.Load(bytes, source)->Width()); };
-    throughDecoder();  // the decoder starts once per program, not per page
-
-    std::vector<double> ratios;
-    double inProcessTotal = 0, decoderTotal = 0;
-    for (int pair = 0; pair < pairs; ++pair) {
-        // Alternate which side goes first, so neither always meets a warm cache.
-        const bool decoderFirst = pair % 2 == 1;
-        const double first = Seconds(decoderFirst ? std::function<void()>(throughDecoder) : std::function<void()>(inProcess));
-        const double second = Seconds(decoderFirst ? std::function<void()>(inProcess) : std::function<void()>(throughDecoder));
-        const double here = decoderFirst ? second : first;
-        const double there = decoderFirst ? first : second;
-        inProcessTotal += here;
-        decoderTotal += there;
-        ratios.push_back(there / here);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("page_bytes: %lld bytes\n", static_cast<long long>(bytes.size()));
-    std::printf("in_process_decode_mean: %.1f ms\n", inProcessTotal / pairs * 1e3);
-    std::printf("decoder_process_open_mean: %.1f ms\n", decoderTotal / pairs * 1e3);
-    std::printf("open_page_vs_in_process_decode_median: %.3fx\n", ratios[ratios.size() / 2]);
-    std::printf("open_page_vs_in_process_decode_min: %.3fx\n", ratios.front());
-    std::printf("open_page_vs_in_process_decode_max: %.3fx\n", ratios.back());
+    const TKelBenchLoad load;
+    const TKelPairs timing = KelRunPairs(
+        pairs, [&] { return KelSeconds(inProcess); }, [&] { return KelSeconds(throughDecoder); });
+    KelPrintFigure(QStringLiteral("page_bytes"), bytes.size(), "bytes", 0);
+    KelPrintFigure(QStringLiteral("in_process_decode"), timing.medianBaseline() * 1e3, "ms", 1);
+    KelPrintFigure(QStringLiteral("decoder_process_open"), timing.medianCandidate() * 1e3, "ms", 1);
+    KelPrintRatio(QStringLiteral("open_page_vs_in_process_decode"), timing.timeRatio());
     return 0;
 }
