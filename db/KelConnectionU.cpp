@@ -1,7 +1,6 @@
 #include "db/KelConnectionU.h"
 
 #include "db/KelErrorsU.h"
-#include "db/KelPgParamsU.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,29 +192,6 @@ QSqlQuery TKelConnection::exec(const QString& text, const QVariantList& values)
         query.bindValue(i, toDatabase(values.at(i)));
     execPrepared(query);
     return query;
-}
-
-int TKelConnection::execBinary(const QString& text, const QVariantList& values)
-{
-    if (m_backend == TKelBackend::SQLite)
-        return exec(text, values).numRowsAffected();
-    ensureOpen();
-    PGconn* conn = *static_cast<PGconn* const*>(database().driver()->handle().constData());
-    KelPgFinishPending(conn);
-    TKelPgParams parameters;
-    for (const QVariant& value : values)
-        parameters.add(value);
-    const QByteArray sql = KelPgText::numberPositional(text).toUtf8();
-    PGresult* result = PQexecParams(conn, sql.constData(), parameters.count(), nullptr, parameters.values.data(),
-                                    parameters.lengths.data(), parameters.formats.data(), 0);
-    const ExecStatusType status = PQresultStatus(result);
-    const QString failure =
-        status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ? QString() : KelPgErrorText(result, conn);
-    const int affected = QByteArray(PQcmdTuples(result)).toInt();
-    PQclear(result);
-    if (!failure.isEmpty())
-        throw EKelDBError(failure);
-    return affected;
 }
 
 QSqlQuery TKelConnection::preparedWrite(const QString& text)

@@ -40,10 +40,6 @@ public:
     QSqlQuery exec(const QString& text, const QVariantList& values = {});
     // Runs a catalogue statement with named values (":name").
     QSqlQuery run(const QString& key, const QVariantMap& values = {});
-    // Runs a write with positional values, binary data travelling as raw
-    // bytes (on PostgreSQL through libpq's binary parameters, several times
-    // faster than text for large contents).  Returns the rows affected.
-    int execBinary(const QString& text, const QVariantList& values);
     // A prepared statement for loops; run it with execPrepared.
     QSqlQuery prepare(const QString& text);
     void execPrepared(QSqlQuery& query);

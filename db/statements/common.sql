@@ -52,10 +52,6 @@ VALUES (:id, :project, :parent, :obj, :table, :caption)
 -- name: archive.insert_template_field
 INSERT INTO {archive}.T_METADATA_FLDS (ID, METAID, NAME, NAME_AR) VALUES (:id, :meta, :name, :label)
 
--- name: archive.insert_file
-INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, BIN_ON_DB, FILE_OR_LOB, PRNT, FILE_MIME, FILE_EXT)
-VALUES (?, ?, ?, 0, ?, ?, ?, 1, ?, ?, ?)
-
 -- name: archive.insert_folder
 INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, FILE_OR_LOB, FILE_MIME, FILE_EXT)
 VALUES (:id, :project, :document, 1, :name, 'ضمن قاعدة البيانات', 1, 'null', 'null')
