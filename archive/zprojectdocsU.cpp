@@ -3,6 +3,7 @@
 #include "archive/AddFolderForm.h"
 #include "archive/AddSunU.h"
 #include "archive/ArchiveKeysU.h"
+#include "archive/DocumentContentsU.h"
 #include "archive/FileIntakeU.h"
 #include "archive/TemplateUnit.h"
 #include "core/KelAppU.h"
@@ -25,6 +26,9 @@
 #include <QVBoxLayout>
 
 const QString Tzprojectdocsf::ChildrenRefusal = QStringLiteral("هذا المشروع له أبناء و لا يمكن حذفه");
+const QString Tzprojectdocsf::NoDocumentRefusal = QStringLiteral("لا يوجد مستند محدد: اختر مستنداً أولاً ثم أضف إليه المجلدات والملفات");
+const QString Tzprojectdocsf::DocumentDeleteQuestion =
+    QStringLiteral("هل تريد حذف المستند المحدد؟ يحتوي المستند على %1 ملف، وستحذف معه مجلداته وملفاته وإصداراتها وبيانات قالبه.");
 
 namespace {
 void reopen(TKelSet& set)
@@ -223,7 +227,9 @@ void Tzprojectdocsf::declareActions()
     VyRActions2->AddAction(TKelActionType::AData_Refresh)->setToolTip(QStringLiteral("تحديث البيانات"));
     custom(VyRActions2, QStringLiteral("جديد"), 75, [this] { NewDocument(); })->setShortcut(QKeySequence(Qt::Key_F1));
     custom(VyRActions2, QStringLiteral("تعديل"), 75, [this] { EditDocument(); })->setShortcut(QKeySequence(Qt::Key_F1));
-    VyRActions2->AddAction(TKelActionType::Aed_Delete);
+    TKelAction* deleteDocument = VyRActions2->AddAction(TKelActionType::Aed_Delete);
+    deleteDocument->ConfirmNeed = false; // its own question names the files that go with it
+    deleteDocument->OnHandle = [this](QObject*, bool&, QString&) { DeleteDocument(); };
     VyRActions2->AddAction(TKelActionType::Aed_Edit);
     VyRActions2->AddAction(TKelActionType::Aed_Post);
 
@@ -257,6 +263,10 @@ void Tzprojectdocsf::chainLists()
 
     VyQ->AfterInsert = [this](TKelSet& set) { set.SetValue(QStringLiteral("ID"), KelNextKey(connection())); };
     VyQ->BeforeDelete = [this](TKelSet& set) { refusePopulatedProject(set); };
+    vyq2->BeforeDelete = [this](TKelSet& set) {
+        KelDeleteDocumentContents(connection(), set.Value(QStringLiteral("ID")),
+                                  ResolveTemplate(connection(), set.Value(QStringLiteral("ZTMPLTID")), set.Value(QStringLiteral("PROJID"))));
+    };
     vyq2->AfterInsert = [this](TKelSet& set) {
         set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
         set.SetValue(QStringLiteral("PROJID"), keyOf(VyQ));
@@ -299,9 +309,53 @@ void Tzprojectdocsf::refusePopulatedProject(TKelSet& projects)
         KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), ChildrenRefusal, QMessageBox::Ok);
         throw EKelAbort();
     }
-    vyq2->First();
-    while (!vyq2->IsEmpty())
-        vyq2->Delete();
+    bool refused = false;
+    {
+        TKelTransaction transaction(connection());
+        vyq2->First();
+        while (!vyq2->IsEmpty() && !refused)
+            refused = !deleteCurrentDocument();
+        if (!refused)
+            transaction.commit();
+    }
+    if (refused) {
+        reopen(*vyq2); // all of them are back
+        throw EKelError(QStringLiteral("تعذر حذف مستندات المشروع"));
+    }
+}
+
+bool Tzprojectdocsf::deleteCurrentDocument()
+{
+    vyq2->Delete(); // its before-delete event takes what the document holds first
+    return vyq2->ChangeCount() == 0;
+}
+
+void Tzprojectdocsf::DeleteDocument()
+{
+    const QVariant document = keyOf(vyq2);
+    if (!document.isValid())
+        return;
+    const QString question = DocumentDeleteQuestion.arg(KelDocumentFileCount(connection(), document));
+    if (KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
+                             QMessageBox::Ok)
+        != QMessageBox::Ok)
+        return;
+    {
+        TKelTransaction transaction(connection());
+        if (deleteCurrentDocument()) {
+            transaction.commit();
+            return;
+        }
+    }
+    reopen(*vyq2); // refused: the document is listed again and the command reports why
+}
+
+QVariant Tzprojectdocsf::requireDocument() const
+{
+    const QVariant document = keyOf(vyq2);
+    if (!document.isValid())
+        throw EKelError(NoDocumentRefusal);
+    return document;
 }
 
 void Tzprojectdocsf::AddSun()
@@ -354,6 +408,7 @@ void Tzprojectdocsf::EditDocument()
 
 void Tzprojectdocsf::AddFolder()
 {
+    const QVariant document = requireDocument();
     if (!m_addFolder)
         m_addFolder = std::make_unique<TFAddFolder>(this);
     if (KelDialogs().exec(*m_addFolder) != QDialog::Accepted)
@@ -361,18 +416,19 @@ void Tzprojectdocsf::AddFolder()
     connection().run(QStringLiteral("archive.insert_folder"),
                      {{QStringLiteral("id"), KelNextKey(connection())},
                       {QStringLiteral("project"), keyOf(vyq2, "PROJID")},
-                      {QStringLiteral("document"), keyOf(vyq2)},
+                      {QStringLiteral("document"), document},
                       {QStringLiteral("name"), m_addFolder->EfolderName->text()}});
 }
 
 void Tzprojectdocsf::AddPicture()
 {
+    const QVariant document = requireDocument();
     const QStringList files = KelDialogs().openFileNames(this, QString(), QString(), QStringLiteral("*.*"));
     if (files.isEmpty())
         return;
     const bool onFolder = VyQFolders->Active() && !VyQFolders->IsEmpty()
         && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
-    const TKelImportTarget target{keyOf(vyq2, "PROJID"), keyOf(vyq2), onFolder ? keyOf(VyQFolders) : QVariant()};
+    const TKelImportTarget target{keyOf(vyq2, "PROJID"), document, onFolder ? keyOf(VyQFolders) : QVariant()};
     std::unique_ptr<QProgressDialog> progress;
     if (files.size() > 1) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("جاري إضافة الملفات..."), QStringLiteral("إلغاء"), 0,

@@ -18,6 +18,9 @@ class Tzprojectdocsf : public TVyPmain {
     Q_OBJECT
 public:
     static const QString ChildrenRefusal;
+    static const QString NoDocumentRefusal;
+    // Asked before a document is deleted; %1 is the number of its files.
+    static const QString DocumentDeleteQuestion;
 
     explicit Tzprojectdocsf(QWidget* parent = nullptr);
     ~Tzprojectdocsf() override;
@@ -44,6 +47,7 @@ public:
     void EditDocument();
     void AddFolder();
     void AddPicture();
+    void DeleteDocument();
     void PrivShow();
 
 private:
@@ -52,6 +56,11 @@ private:
     void declareActions();
     void chainLists();
     void refusePopulatedProject(TKelSet& projects);
+    // The current document, or an Arabic refusal when there is none.
+    QVariant requireDocument() const;
+    // Deletes the current document with what it holds, inside the caller's
+    // transaction; false when the database refused it.
+    bool deleteCurrentDocument();
     // Runs the template window for a document; false when no template applies.
     bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,
                            bool isNew);
