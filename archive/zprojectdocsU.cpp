@@ -309,25 +309,29 @@ void Tzprojectdocsf::refusePopulatedProject(TKelSet& projects)
         KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), ChildrenRefusal, QMessageBox::Ok);
         throw EKelAbort();
     }
-    bool refused = false;
-    {
-        TKelTransaction transaction(connection());
-        vyq2->First();
-        while (!vyq2->IsEmpty() && !refused)
-            refused = !deleteCurrentDocument();
-        if (!refused)
-            transaction.commit();
-    }
-    if (refused) {
-        reopen(*vyq2); // all of them are back
+    vyq2->First();
+    if (!vyq2->IsEmpty() && !deleteDocuments(true))
         throw EKelError(QStringLiteral("تعذر حذف مستندات المشروع"));
-    }
 }
 
-bool Tzprojectdocsf::deleteCurrentDocument()
+bool Tzprojectdocsf::deleteDocuments(bool all)
 {
-    vyq2->Delete(); // its before-delete event takes what the document holds first
-    return vyq2->ChangeCount() == 0;
+    bool deleted = false;
+    try {
+        TKelTransaction transaction(connection());
+        do {
+            vyq2->Delete(); // its before-delete event takes what the document holds first
+            deleted = vyq2->ChangeCount() == 0;
+        } while (all && deleted && !vyq2->IsEmpty());
+        if (deleted)
+            transaction.commit();
+    } catch (const EKelError&) {
+        reopen(*vyq2); // rolled back: every document is listed again
+        throw;
+    }
+    if (!deleted)
+        reopen(*vyq2);
+    return deleted;
 }
 
 void Tzprojectdocsf::DeleteDocument()
@@ -338,16 +342,8 @@ void Tzprojectdocsf::DeleteDocument()
     const QString question = DocumentDeleteQuestion.arg(KelDocumentFileCount(connection(), document));
     if (KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
                              QMessageBox::Ok)
-        != QMessageBox::Ok)
-        return;
-    {
-        TKelTransaction transaction(connection());
-        if (deleteCurrentDocument()) {
-            transaction.commit();
-            return;
-        }
-    }
-    reopen(*vyq2); // refused: the document is listed again and the command reports why
+        == QMessageBox::Ok)
+        deleteDocuments(false); // a refusal is reported by the command as the list's pending error
 }
 
 QVariant Tzprojectdocsf::requireDocument() const

@@ -58,9 +58,10 @@ private:
     void refusePopulatedProject(TKelSet& projects);
     // The current document, or an Arabic refusal when there is none.
     QVariant requireDocument() const;
-    // Deletes the current document with what it holds, inside the caller's
-    // transaction; false when the database refused it.
-    bool deleteCurrentDocument();
+    // Deletes the current document (with `all`, every listed document) with
+    // what each holds, in one transaction; when the database refuses,
+    // nothing is deleted, the list is read again and the answer is false.
+    bool deleteDocuments(bool all);
     // Runs the template window for a document; false when no template applies.
     bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,
                            bool isNew);
