@@ -116,10 +116,22 @@ public:
     {
         for (int first = 0; first < m_files.size() && !m_stopped;) {
             int end = batchEnd(first);
+            const qsizetype committed = m_keys.size();
             try {
-                storeBatch(first, end);
-            } catch (const EKelError&) {
-                storeOneByOne(first, end);
+                try {
+                    storeBatch(first, end);
+                } catch (const EKelConnectionLost&) {
+                    throw;
+                } catch (const EKelError&) {
+                    storeOneByOne(first, end);
+                }
+            } catch (const EKelConnectionLost& lost) {
+                // The open batch went with the server's session: its files and
+                // the ones not reached yet are not stored; the committed ones are.
+                m_keys.resize(committed);
+                for (const QString& path : m_files.mid(first))
+                    m_failures << QStringLiteral("لم يُخزَّن الملف %1: %2").arg(path, lost.message());
+                break;
             }
             first = end;
         }
@@ -165,6 +177,8 @@ private:
                 writer.finish();
                 savepoint.release();
                 m_keys << m_reserved.at(i);
+            } catch (const EKelConnectionLost&) {
+                throw; // the whole batch is gone, not this file alone
             } catch (const EKelDBError& error) {
                 m_failures << QStringLiteral("تعذر حفظ الملف %1: %2").arg(m_files.at(i), error.message());
             } catch (const EKelError& error) {

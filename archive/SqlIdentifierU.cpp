@@ -53,6 +53,6 @@ void KelCheckIdentifier(const QString& name, const QString& what)
         throw EKelError(QStringLiteral("الاسم \"%1\" (%2) غير مقبول: يُقبل اسم من 30 حرفاً على الأكثر، "
                                        "من حروف لاتينية وأرقام وشرطة سفلية، يبدأ بحرف")
                             .arg(name, what));
-    if (KelIsReservedWord(name))
+    if (KelIsReservedWord(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
         throw EKelError(QStringLiteral("الاسم \"%1\" (%2) كلمة محجوزة في SQL").arg(name, what));
 }

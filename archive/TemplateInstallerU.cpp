@@ -2,9 +2,30 @@
 
 #include "archive/ArchiveKeysU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelTextLimitsU.h"
 
 namespace {
+const QString mainOwnColumns = QStringLiteral("ID BIGINT PRIMARY KEY");
 const QString detailOwnColumns = QStringLiteral("ID BIGINT PRIMARY KEY, MASTERID BIGINT");
+// The smaller of the backends' column limits (PostgreSQL 1600, SQLite
+// 2000), so that a template installs on either or on neither.
+constexpr int MaxColumns = 1600;
+
+QString masterIndexName(const QString& gridTable)
+{
+    return gridTable + QStringLiteral("_MASTERID");
+}
+
+[[noreturn]] void refuseNameInUse(const QString& name)
+{
+    throw EKelError(QStringLiteral("الاسم \"%1\" مستعمل في قاعدة البيانات، ولا يُنشأ نموذج به").arg(name));
+}
+
+void refuseTooManyColumns(const QString& table, qsizetype count)
+{
+    if (count > MaxColumns)
+        throw EKelError(QStringLiteral("الجدول \"%1\" سيحوي %2 عموداً، والحد الأعلى %3 عموداً").arg(table).arg(count).arg(MaxColumns));
+}
 } // namespace
 
 QVariant TKelTemplateInstaller::findProject(const QString& project)
@@ -22,11 +43,42 @@ QVariant TKelTemplateInstaller::findProject(const QString& project)
     return keys.first();
 }
 
-void TKelTemplateInstaller::refuseExistingTable(const QString& table)
+void TKelTemplateInstaller::refuseExistingName(const QString& name)
 {
-    QSqlQuery query = m_connection.run(QStringLiteral("archive.table_exists"), {{QStringLiteral("name"), table}});
+    // Any object of either schema: tables, views, indexes, sequences, types.
+    QSqlQuery query = m_connection.run(QStringLiteral("archive.object_exists"), {{QStringLiteral("name"), name}});
     if (query.next() && query.value(0).toInt() > 0)
-        throw EKelError(QStringLiteral("الجدول \"%1\" موجود في الأرشيف، ولا يُنشأ نموذج فوقه").arg(table));
+        refuseNameInUse(name);
+}
+
+void TKelTemplateInstaller::refuseUnstorableLabels(const TKelTemplateDefinition& definition)
+{
+    const auto checkLabels = [this](const QString& caption, const QString& captionField,
+                                    const QList<TKelTemplateField>& fields) {
+        KelTextLimits::checkColumn(m_connection, QStringLiteral("T_METADATA"), QStringLiteral("TABLE_NAME_AR"), caption,
+                                   captionField);
+        for (const TKelTemplateField& field : fields)
+            KelTextLimits::checkColumn(m_connection, QStringLiteral("T_METADATA_FLDS"), QStringLiteral("NAME_AR"),
+                                       field.label, QStringLiteral("عنوان الحقل %1").arg(field.column));
+    };
+    checkLabels(definition.caption, QStringLiteral("عنوان النموذج"), definition.fields);
+    if (definition.grid)
+        checkLabels(definition.grid->caption, QStringLiteral("عنوان الجدول التفصيلي"), definition.grid->columns);
+}
+
+void TKelTemplateInstaller::refuseUninstallable(const TKelTemplateDefinition& definition)
+{
+    refuseUnstorableLabels(definition);
+    refuseTooManyColumns(definition.table, 1 + definition.fields.size());
+    refuseExistingName(definition.table);
+    if (definition.grid) {
+        refuseTooManyColumns(definition.grid->table, 2 + definition.grid->columns.size());
+        refuseExistingName(definition.grid->table);
+        const QString index = masterIndexName(definition.grid->table);
+        if (index.compare(definition.table, Qt::CaseInsensitive) == 0)
+            refuseNameInUse(index);
+        refuseExistingName(index);
+    }
 }
 
 void TKelTemplateInstaller::createTable(const QString& table, const QStringList& ownColumns,
@@ -64,18 +116,17 @@ qlonglong TKelTemplateInstaller::install(const TKelTemplateDefinition& definitio
 
 qlonglong TKelTemplateInstaller::create(const TKelTemplateDefinition& definition, const QString& project)
 {
-    refuseExistingTable(definition.table);
-    if (definition.grid)
-        refuseExistingTable(definition.grid->table);
+    refuseUninstallable(definition);
     const QVariant projectKey = findProject(project);
 
-    createTable(definition.table, {QStringLiteral("ID BIGINT PRIMARY KEY")}, definition.fields);
+    createTable(definition.table, {mainOwnColumns}, definition.fields);
     const qlonglong main = insertTemplate(projectKey, QVariant(), definition.text, definition.table, definition.caption,
                                           definition.fields);
     if (definition.grid) {
         const TKelTemplateGrid& grid = *definition.grid;
         createTable(grid.table, {detailOwnColumns}, grid.columns);
-        m_connection.exec(m_connection.render(QStringLiteral("CREATE INDEX %1_MASTERID ON {archive}.%1 (MASTERID)").arg(grid.table)));
+        m_connection.exec(m_connection.render(
+            QStringLiteral("CREATE INDEX %1 ON {archive}.%2 (MASTERID)").arg(masterIndexName(grid.table), grid.table)));
         // The detail template hangs on its main template only: attached to
         // the project too, it would win the project's template lookup.
         insertTemplate(QVariant(), main, grid.json, grid.table, grid.caption, grid.columns);

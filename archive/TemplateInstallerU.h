@@ -21,7 +21,11 @@ public:
     QVariant findProject(const QString& project);
 
 private:
-    void refuseExistingTable(const QString& table);
+    // Refuses, before anything is made, what one backend would refuse later:
+    // names in use, too many columns, labels the catalogue cannot store.
+    void refuseUninstallable(const TKelTemplateDefinition& definition);
+    void refuseExistingName(const QString& name);
+    void refuseUnstorableLabels(const TKelTemplateDefinition& definition);
     void createTable(const QString& table, const QStringList& ownColumns, const QList<TKelTemplateField>& fields);
     qlonglong insertTemplate(const QVariant& project, const QVariant& parent, const QString& obj, const QString& table,
                              const QString& caption, const QList<TKelTemplateField>& fields);

@@ -1,6 +1,9 @@
 #include "archive/TemplateUnit.h"
 
 #include "archive/ArchiveKeysU.h"
+#include "core/KelAppU.h"
+#include "core/KelDialogsU.h"
+#include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "framework/DoxDBGrid.h"
 #include "framework/KelDBEditU.h"
@@ -147,6 +150,8 @@ void KelCheckTemplateTables(TKelConnection& connection, const TTemplateLayout& l
 
 // --- the window ---------------------------------------------------------
 
+const QString TTemplateForm::UnsavedQuestion = QStringLiteral("لم يتم حفظ المستند...هل تريد حفظه قبل الإغلاق؟");
+
 TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QWidget* owner)
     : QDialog(owner), Schema(connection.names().archive), m_connection(connection), m_json(json)
 {
@@ -192,6 +197,7 @@ TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QW
         generalLayout->addWidget(new QLabel(QString::fromUtf8(caption), general), row, 0);
         auto* edit = new TKelDBEdit(general);
         edit->bind(&vyqDOCS, QString::fromLatin1(field));
+        trackTyping(edit);
         generalLayout->addWidget(edit, row, 1);
     }
     panel1Layout->addWidget(general, 0, Qt::AlignTrailing);
@@ -249,6 +255,7 @@ void TTemplateForm::Build(const QString& json, const QString& templateName)
         auto* edit = new TKelDBEdit(masterBox);
         edit->setGeometry(input.editRect);
         edit->bind(&MasterSet, input.bindTo);
+        trackTyping(edit);
         InputEdits.append(edit);
     }
     if (m_layout.gridTable.isEmpty())
@@ -281,25 +288,80 @@ void TTemplateForm::OpenFor(const QVariant& documentId)
     }
     if (!DetailSet.CommandText().isEmpty()) {
         DetailSet.Close();
+        DetailSet.setKelCachedUpdates(vyqDOCS.IsEmpty());
         DetailSet.Params = {{QStringLiteral("pid"), documentId}};
         DetailSet.Open();
     }
 }
 
+void TTemplateForm::trackTyping(TKelDBEdit* edit)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+}
+
+void TTemplateForm::requireStorableInputs()
+{
+    for (qsizetype i = 0; i < InputEdits.size(); ++i) {
+        TKelDBEdit* edit = InputEdits.at(i);
+        if (edit->InvalidReason().isEmpty())
+            continue;
+        edit->setFocus();
+        throw EKelError(QStringLiteral("%1: %2").arg(m_layout.inputs.at(i).label, edit->InvalidReason()));
+    }
+}
+
 void TTemplateForm::Save()
 {
-    vyqDOCS.Post();
-    MasterSet.Post();
+    requireStorableInputs();
+    const std::initializer_list<TKelSet*> sets{&vyqDOCS, &MasterSet, &DetailSet};
+    for (TKelSet* set : sets)
+        set->Post();
     {
         TKelTransaction transaction(m_connection);
-        for (TKelSet* set : {&vyqDOCS, &MasterSet})
+        for (TKelSet* set : sets)
             for (const TKelStatement& statement : set->PendingStatements())
                 m_connection.exec(statement.text, statement.values);
         transaction.commit();
     }
-    vyqDOCS.MergeChangeLog();
-    MasterSet.MergeChangeLog();
+    for (TKelSet* set : sets)
+        set->MergeChangeLog();
+    DetailSet.setKelCachedUpdates(false); // the document exists now: its detail rows go at once
+    m_typed = false;
     vyqDOCS.Edit();
+}
+
+bool TTemplateForm::HasUnsavedChanges() const
+{
+    const bool detailEditing = DetailSet.State() == TKelSetState::Edit || DetailSet.State() == TKelSetState::Insert;
+    return m_typed || detailEditing || DetailSet.ChangeCount() > 0;
+}
+
+bool TTemplateForm::ConfirmSaveBeforeLeave()
+{
+    if (!HasUnsavedChanges())
+        return true;
+    switch (KelDialogs().message(this, TKelDialogs::Kind::Question, windowTitle(), UnsavedQuestion,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        try {
+            Save();
+            return true;
+        } catch (const EKelError& error) {
+            if (TKelApp* app = KelApp(); app && app->Log)
+                app->Log->ShowError(error.message(), TKelLog::TypeCaption(0));
+            return false;
+        }
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTemplateForm::reject()
+{
+    if (ConfirmSaveBeforeLeave())
+        QDialog::reject();
 }
 
 void BuildTemplateControls(TTemplateForm& form, const QString& json, const QString& templateName)

@@ -72,15 +72,31 @@ public:
     TKelActionList* KelActionList2 = nullptr;
     QList<TKelDBEdit*> InputEdits;
 
-    // Opens the document row, its data row (made when missing) and its detail rows.
+    static const QString UnsavedQuestion;
+
+    // Opens the document row, its data row (made when missing) and its detail
+    // rows.  Detail rows of a document that has no row yet wait for its save.
     void OpenFor(const QVariant& documentId);
-    // Writes the document row and its data row together: both or neither.
+    // Writes the document row, its data row and any detail rows waiting for
+    // them together: all or none.  Refused (EKelError naming the field) while
+    // a field shows text its column cannot hold.
     void Save();
+    // Something typed, or a detail row, that no save has written yet.
+    bool HasUnsavedChanges() const;
+    // Before the window closes: with unsaved changes, asks whether to save
+    // them first.  False keeps the window open (Cancel, or a refused save).
+    bool ConfirmSaveBeforeLeave();
+    // Closing the window asks first (ConfirmSaveBeforeLeave).
+    void reject() override;
     // Builds the window's inputs and grid from a template text (see BuildTemplateControls).
     void Build(const QString& json, const QString& templateName);
 
 private:
+    void trackTyping(TKelDBEdit* edit);
+    void requireStorableInputs();
+
     TKelConnection& m_connection;
+    bool m_typed = false;
     QString m_json;
     TTemplateLayout m_layout;
     QVariant m_documentId;

@@ -10,6 +10,7 @@
 #include "core/KelDialogsU.h"
 #include "core/KelSetU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelTextLimitsU.h"
 #include "framework/DoxDBGrid.h"
 #include "framework/KelFormAppU.h"
 #include "framework/KelLookUpU.h"
@@ -29,6 +30,7 @@ const QString Tzprojectdocsf::ChildrenRefusal = QStringLiteral("هذا المش�
 const QString Tzprojectdocsf::NoDocumentRefusal = QStringLiteral("لا يوجد مستند محدد: اختر مستنداً أولاً ثم أضف إليه المجلدات والملفات");
 const QString Tzprojectdocsf::DocumentDeleteQuestion =
     QStringLiteral("هل تريد حذف المستند المحدد؟ يحتوي المستند على %1 ملف، وستحذف معه مجلداته وملفاته وإصداراتها وبيانات قالبه.");
+const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نقل المشروع إلى نفسه أو إلى أحد فروعه");
 
 namespace {
 void reopen(TKelSet& set)
@@ -77,7 +79,8 @@ Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
     vyq2 = archiveList(this, db, QStringLiteral("VYPROJ_DOCS"),
                        {QStringLiteral("FULLTEXT"), QStringLiteral("prjname"), QStringLiteral("stsname"),
                         QStringLiteral("secname"), QStringLiteral("FILE_CO")},
-                       QStringLiteral("select VYPROJ_DOCS.*, VYPROJECTS.NAME || '-' || VYPROJECTS.ID prjname,\n"
+                       QStringLiteral("select VYPROJ_DOCS.*,\n"
+                                      "COALESCE(VYPROJECTS.NAME, '') || '-' || COALESCE(CAST(VYPROJECTS.ID AS VARCHAR(30)), '') prjname,\n"
                                       "ZDOC_STATUS.NAME stsname, ZDOC_SECRET.NAME secname\n"
                                       "from {archive}.VYPROJ_DOCS\n"
                                       "left join {archive}.VYPROJECTS on VYPROJ_DOCS.PROJID = VYPROJECTS.ID\n"
@@ -134,6 +137,7 @@ void Tzprojectdocsf::buildLayout()
     VyGrid1 = new TDoxDBGrid(main);
     VyGrid1->setObjectName(QStringLiteral("VyGrid1"));
     VyGrid1->setDataSet(vyq2);
+    VyGrid1->setReadOnly(true);
     VyGrid1->setColumns({{QStringLiteral("NAME"), QStringLiteral("الاسم"), 75},
                          {QStringLiteral("NO"), QStringLiteral("رقم المستند"), 75},
                          {QStringLiteral("NOTES"), QStringLiteral("ملاحظات"), 75},
@@ -157,6 +161,7 @@ void Tzprojectdocsf::buildLayout()
     DoxDBGrid4 = new TDoxDBGrid(files);
     DoxDBGrid4->setObjectName(QStringLiteral("DoxDBGrid4"));
     DoxDBGrid4->setDataSet(VyQFolders);
+    DoxDBGrid4->setReadOnly(true);
     DoxDBGrid4->setColumns({{QStringLiteral("NAME"), QStringLiteral("اسم الملف أو المجلد"), 69},
                             {QStringLiteral("ISFOLDER"), QStringLiteral("هل هو ملجد"), 75},
                             {QStringLiteral("PATH"), QStringLiteral("مسار الملف أو المجلد على نظام الملفات"), 75},
@@ -180,6 +185,7 @@ void Tzprojectdocsf::buildLayout()
     auto* versionsLayout = new QVBoxLayout(versions);
     DoxDBGrid1 = new TDoxDBGrid(versions);
     DoxDBGrid1->setDataSet(qVersions);
+    DoxDBGrid1->setReadOnly(true);
     DoxDBGrid1->setColumns({{QStringLiteral("FILENAME"), QStringLiteral("اسم الملف"), 184},
                             {QStringLiteral("FILELINK"), QStringLiteral("رابط الملف"), 157},
                             {QStringLiteral("FILEFORMAT"), QStringLiteral("صيغة الملف"), 63},
@@ -267,6 +273,7 @@ void Tzprojectdocsf::chainLists()
         KelDeleteDocumentContents(connection(), set.Value(QStringLiteral("ID")),
                                   ResolveTemplate(connection(), set.Value(QStringLiteral("ZTMPLTID")), set.Value(QStringLiteral("PROJID"))));
     };
+    VyQ->BeforePost = [this](TKelSet& set) { refuseParentWithinProject(set); };
     vyq2->AfterInsert = [this](TKelSet& set) {
         set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
         set.SetValue(QStringLiteral("PROJID"), keyOf(VyQ));
@@ -354,6 +361,20 @@ QVariant Tzprojectdocsf::requireDocument() const
     return document;
 }
 
+// A project placed under itself or one of its descendants would leave its
+// branch for a cycle.
+void Tzprojectdocsf::refuseParentWithinProject(TKelSet& projects)
+{
+    const QVariant parent = projects.Value(QStringLiteral("PRNT"));
+    if (parent.isNull() || parent.toString().isEmpty())
+        return;
+    QSqlQuery within = connection().run(QStringLiteral("archive.parent_within_project"),
+                                        {{QStringLiteral("parent"), parent},
+                                         {QStringLiteral("project"), projects.Value(QStringLiteral("ID"))}});
+    if (within.next() && within.value(0).toInt() > 0)
+        throw EKelError(CycleRefusal);
+}
+
 void Tzprojectdocsf::AddSun()
 {
     const QVariant parent = keyOf(VyQ);
@@ -409,6 +430,8 @@ void Tzprojectdocsf::AddFolder()
         m_addFolder = std::make_unique<TFAddFolder>(this);
     if (KelDialogs().exec(*m_addFolder) != QDialog::Accepted)
         return;
+    KelTextLimits::checkColumn(connection(), QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("NAME"),
+                               m_addFolder->EfolderName->text(), QStringLiteral("اسم المجلد"));
     connection().run(QStringLiteral("archive.insert_folder"),
                      {{QStringLiteral("id"), KelNextKey(connection())},
                       {QStringLiteral("project"), keyOf(vyq2, "PROJID")},

@@ -21,6 +21,7 @@ public:
     static const QString NoDocumentRefusal;
     // Asked before a document is deleted; %1 is the number of its files.
     static const QString DocumentDeleteQuestion;
+    static const QString CycleRefusal;
 
     explicit Tzprojectdocsf(QWidget* parent = nullptr);
     ~Tzprojectdocsf() override;
@@ -62,6 +63,7 @@ private:
     // what each holds, in one transaction; when the database refuses,
     // nothing is deleted, the list is read again and the answer is false.
     bool deleteDocuments(bool all);
+    void refuseParentWithinProject(TKelSet& projects);
     // Runs the template window for a document; false when no template applies.
     bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,
                            bool isNew);

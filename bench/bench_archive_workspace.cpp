@@ -1,194 +1,245 @@
-// The workspace's heavy paths against bare loops, side by side in one run:
-//   documents_ratio   the documents list of a project with N documents
-//                     against a forward-only QSqlQuery loop over the same query
-//   import_ratio      throughput of importing F files into a document against a
-//                     bare blob insert of the same bytes (SQLite: a prepared
-//                     insert in one transaction; PostgreSQL: libpq binary parameters)
-// Usage: bench_archive_workspace [documents=10000] [files=1000] [file KB=200];
-// PostgreSQL is measured when KEL_TEST_PG_URI names a server.
+// The workspace's heavy paths against the limits of the same work, paired in one run:
+//   switch_ratio           a project switch in the workspace (from choosing the project until the
+//                          documents, folders and files lists and both trees are filled and the
+//                          screen is painted, offscreen) against the same queries run through a
+//                          loop over the C API (sqlite3; libpq in single-row mode)
+//   switch_growth          how much longer a switch takes per document of a project ten times
+//                          as large
+//   import_ratio           importing F files of K KB into a document against the C API path:
+//                          each file mapped and inserted with a bound blob in one transaction
+//                          (sqlite3; libpq binary parameters)
+// Each run works in a database of its own: a new SQLite file, and on PostgreSQL a database made
+// for the run on the server KEL_TEST_PG_URI names (any URI form) and dropped afterwards.
+// Usage: bench_archive_workspace [documents=10000] [files=1000] [file KB=200] [pairs=7]
 #include "archive/ArchiveKeysU.h"
 #include "archive/FileIntakeU.h"
+#include "archive/LargeArchiveU.h"
+#include "archive/zprojectdocsU.h"
+#include "bench/KelBareReadU.h"
+#include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchU.h"
+#include "core/KelAppU.h"
 #include "core/KelSetU.h"
+#include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelPgParamsU.h"
 #include "db/KelSchemaU.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 namespace {
-const QString documentsText = QStringLiteral(
-    "select VYPROJ_DOCS.*, VYPROJECTS.NAME || '-' || VYPROJECTS.ID prjname, ZDOC_STATUS.NAME stsname, ZDOC_SECRET.NAME secname "
-    "from {archive}.VYPROJ_DOCS left join {archive}.VYPROJECTS on VYPROJ_DOCS.PROJID = VYPROJECTS.ID "
-    "left join {archive}.ZDOC_STATUS on VYPROJ_DOCS.ZSTATUSID = ZDOC_STATUS.ID "
-    "left join {archive}.ZDOC_SECRET on VYPROJ_DOCS.ZSECRETID = ZDOC_SECRET.ID where VYPROJ_DOCS.PROJID = :pid");
-
-template <typename F> double elapsedMs(F&& work)
+void print(const QString& backend, const QString& name, double value, const char* unit)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
+    KelPrintFigure(backend + QLatin1Char('_') + name, value, unit);
 }
 
-void print(const QString& backend, const char* name, double value, const char* unit)
+// One project of `documents` documents, three small files each; returns its key.
+qlonglong addProject(TKelConnection& db, int documents)
 {
-    std::printf("%s_%s: %.3f%s\n", qPrintable(backend), name, value, unit);
+    TKelLargeArchiveShape shape;
+    shape.documents = documents;
+    shape.documentsPerProject = documents;
+    shape.filesPerDocument = 3;
+    shape.contentBytes = 64;
+    KelGenerateLargeArchive(db, shape);
+    QSqlQuery query = db.exec(db.render(QStringLiteral(
+        "SELECT PROJID FROM {archive}.VYPROJ_DOCS GROUP BY PROJID HAVING count(*) = ? ORDER BY PROJID DESC")), {documents});
+    if (!query.next())
+        throw EKelError(QStringLiteral("the generated project is missing"));
+    return query.value(0).toLongLong();
 }
 
-void fillDocuments(TKelConnection& db, int documents)
+// The bare side of a switch: the documents of the project, the folders and files of
+// its first document, the versions of that document's first file.
+void bareSwitch(TKelConnection& db, Tzprojectdocsf& screen, qlonglong project)
 {
-    db.exec(db.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (7, 0, 'مشروع القياس')")));
-    TKelTransaction transaction(db);
-    QSqlQuery insert = db.prepare(db.render(QStringLiteral(
-        "INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME, NO, NOTES, ZSTATUSID, ZSECRETID) VALUES (?, 7, ?, ?, ?, 1, 5)")));
-    const QList<qlonglong> keys = KelReserveKeys(db, documents);
-    for (int i = 0; i < documents; ++i) {
-        insert.bindValue(0, keys.at(i));
-        insert.bindValue(1, QStringLiteral("مستند رقم %1").arg(i));
-        insert.bindValue(2, QString::number(i));
-        insert.bindValue(3, QStringLiteral("ملاحظات المستند %1").arg(i));
-        db.execPrepared(insert);
+    const auto read = [&](TKelSet* set, qlonglong key) {
+        return KelBareRead(db, db.render(set->CommandText()), {{QStringLiteral("pid"), key}});
+    };
+    const TKelBareRows documents = read(screen.vyq2, project);
+    const TKelBareRows files = read(screen.VyQFolders, documents.firstInteger());
+    read(screen.qVersions, files.firstInteger());
+}
+
+void measureSwitch(TKelConnection& db, const QString& backend, int documents, int pairs)
+{
+    const qlonglong start = addProject(db, 1);
+    const qlonglong small = addProject(db, documents);
+    const qlonglong large = addProject(db, documents * 10);
+    Tzprojectdocsf screen;
+    screen.resize(1400, 900);
+    screen.InitScreen();
+    screen.PrepareScreen();
+    screen.show();
+    const auto switchTo = [&](qlonglong project) {
+        screen.VyQ->Locate(QStringLiteral("ID"), start); // every switch loads its lists anew
+        return KelSeconds([&] {
+            screen.VyQ->Locate(QStringLiteral("ID"), project);
+            screen.repaint();
+        });
+    };
+    switchTo(small);
+    if (screen.vyq2->RecordCount() != documents || screen.VyQFolders->RecordCount() != 3)
+        throw EKelError(QStringLiteral("the switch did not fill the lists"));
+    double sizes[2] = {0, 0};
+    for (const auto& [project, count, slot] : {std::tuple{small, documents, 0}, std::tuple{large, documents * 10, 1}}) {
+        const TKelPairs timing = KelRunPairs(
+            pairs, [&] { return KelSeconds([&] { bareSwitch(db, screen, project); }); },
+            [&] { return switchTo(project); });
+        const QString name = QStringLiteral("switch_%1").arg(count);
+        print(backend, name + QStringLiteral("_bare"), timing.medianBaseline() * 1e3, "ms");
+        print(backend, name, timing.medianCandidate() * 1e3, "ms");
+        KelPrintRatio(backend + QLatin1Char('_') + name + QStringLiteral("_ratio"), timing.timeRatio());
+        sizes[slot] = timing.medianCandidate();
     }
-    transaction.commit();
+    print(backend, QStringLiteral("switch_growth"), (sizes[1] - sizes[0]) / (9.0 * documents) * 1e6, "us/document");
 }
 
-void measureDocuments(TKelConnection& db, const QString& backend)
-{
-    double bare = 1e300, dataset = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        bare = std::min(bare, elapsedMs([&] {
-            QSqlQuery query = db.prepare(db.render(documentsText));
-            query.bindValue(QStringLiteral(":pid"), 7);
-            db.execPrepared(query);
-            std::vector<QVariant> values;
-            const int columns = query.record().count();
-            while (query.next())
-                for (int c = 0; c < columns; ++c)
-                    values.push_back(query.value(c));
-        }));
-        dataset = std::min(dataset, elapsedMs([&] {
-            TKelSet documents;
-            documents.setKelServerDB(&db);
-            documents.setCommandText(documentsText);
-            documents.Params = {{QStringLiteral("pid"), 7}};
-            documents.Open();
-        }));
-    }
-    print(backend, "documents_bare", bare, " ms");
-    print(backend, "documents_list", dataset, " ms");
-    print(backend, "documents_ratio", dataset / bare, "x");
-}
+// The files of an import, written to disk once.
+struct TImportFiles {
+    QTemporaryDir dir;
+    QStringList paths;
+    double megabytes = 0;
 
-// The same bytes, already in memory, stored as plainly as the backend allows.
-void bareBlobInserts(TKelConnection& db, const QList<QByteArray>& contents)
-{
-    const int files = int(contents.size());
-    const QList<qlonglong> keys = KelReserveKeys(db, files);
-    // The same row as an import makes, so that the table's triggers weigh on both sides.
-    const QString text = db.render(QStringLiteral(
-        "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, BIN_ON_DB, FILE_OR_LOB, FILE_MIME, FILE_EXT) "
-        "VALUES (?, 7, 8, 0, 'page', 'ضمن قاعدة البيانات', ?, 1, 'image/jpeg', 'jpg')"));
-    if (db.dialect().backend() == TKelBackend::SQLite) {
-        TKelTransaction transaction(db);
-        QSqlQuery insert = db.prepare(text);
+    TImportFiles(int files, int kilobytes)
+    {
+        QByteArray bytes(kilobytes * 1024, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 31) ^ (i >> 7));
         for (int i = 0; i < files; ++i) {
-            insert.bindValue(0, keys.at(i));
-            insert.bindValue(1, contents.at(i));
-            db.execPrepared(insert);
+            QFile file(dir.filePath(QStringLiteral("page%1.jpg").arg(i)));
+            file.open(QIODevice::WriteOnly);
+            bytes[0] = char(i); // every file its own bytes, as scanned pages are
+            file.write(bytes);
+            paths << file.fileName();
         }
-        transaction.commit();
+        megabytes = double(files) * bytes.size() / (1024.0 * 1024.0);
+    }
+};
+
+const QString ImportRow = QStringLiteral(
+    "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, BIN_ON_DB, FILE_OR_LOB, PRNT, "
+    "FILE_MIME, FILE_EXT) VALUES (?, 7, 8, 0, ?, 'ضمن قاعدة البيانات', ?, 1, NULL, 'image/jpeg', 'jpg')");
+
+// The same rows as an import makes, each file mapped and bound as it is, all in one transaction.
+void bareImport(TKelConnection& db, const QStringList& paths)
+{
+    const QList<qlonglong> keys = KelReserveKeys(db, int(paths.size()));
+    const QString text = db.render(ImportRow);
+    const QVariant handle = db.database().driver()->handle();
+    const auto eachFile = [&](const auto& insert) {
+        for (int i = 0; i < paths.size(); ++i) {
+            QFile file(paths.at(i));
+            if (!file.open(QIODevice::ReadOnly))
+                throw EKelError(file.errorString());
+            const uchar* content = file.map(0, file.size());
+            insert(keys.at(i), (QStringLiteral("رمز الملف ") + QString::number(keys.at(i))).toUtf8(), content, int(file.size()));
+        }
+    };
+    if (db.dialect().backend() == TKelBackend::SQLite) {
+        sqlite3* lite = *static_cast<sqlite3* const*>(handle.constData());
+        const QByteArray sql = text.toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(lite, sql.constData(), int(sql.size()), &statement, nullptr);
+        eachFile([&](qlonglong key, const QByteArray& name, const uchar* content, int size) {
+            sqlite3_bind_int64(statement, 1, key);
+            sqlite3_bind_text(statement, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(statement, 3, content, size, SQLITE_STATIC);
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                throw EKelDBError(QString::fromUtf8(sqlite3_errmsg(lite)));
+            sqlite3_reset(statement);
+        });
+        sqlite3_finalize(statement);
+        if (sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw EKelDBError(QString::fromUtf8(sqlite3_errmsg(lite)));
         return;
     }
-    PGconn* conn = *static_cast<PGconn* const*>(db.database().driver()->handle().constData());
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
     KelPgFinishPending(conn);
     const QByteArray sql = KelPgText::numberPositional(text).toUtf8();
-    for (int i = 0; i < files; ++i) {
-        TKelPgParams params;
-        params.add(keys.at(i));
-        params.add(contents.at(i));
-        PGresult* result = PQexecParams(conn, sql.constData(), params.count(), nullptr, params.values.data(),
-                                        params.lengths.data(), params.formats.data(), 0);
+    const auto command = [&](const char* statement) { PQclear(PQexec(conn, statement)); };
+    command("BEGIN");
+    eachFile([&](qlonglong key, const QByteArray& name, const uchar* content, int size) {
+        const QByteArray keyText = QByteArray::number(key);
+        const char* values[] = {keyText.constData(), name.constData(), reinterpret_cast<const char*>(content)};
+        const int lengths[] = {int(keyText.size()), int(name.size()), size};
+        const int formats[] = {0, 0, 1};
+        PGresult* result = PQexecParams(conn, sql.constData(), 3, nullptr, values, lengths, formats, 0);
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
         if (!ok)
             throw EKelDBError(QString::fromUtf8(PQerrorMessage(conn)));
-    }
+    });
+    command("COMMIT");
 }
 
-void measureImport(TKelConnection& db, const QString& backend, int files, int kilobytes)
+void measureImport(TKelConnection& db, const QString& backend, int files, int kilobytes, int pairs)
 {
-    QTemporaryDir dir;
-    QByteArray bytes(kilobytes * 1024, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 31) ^ (i >> 7));
-    QStringList paths;
-    QList<QByteArray> contents;
-    for (int i = 0; i < files; ++i) {
-        QFile file(dir.filePath(QStringLiteral("page%1.jpg").arg(i)));
-        file.open(QIODevice::WriteOnly);
-        bytes[0] = char(i); // every file its own bytes, as scanned pages are
-        file.write(bytes);
-        paths << file.fileName();
-        contents << QByteArray(bytes.constData(), bytes.size());
-    }
-    const double megabytes = double(files) * bytes.size() / (1024.0 * 1024.0);
-    const double bare = elapsedMs([&] { bareBlobInserts(db, contents); });
-    const double imported = elapsedMs([&] { KelImportFiles(db, paths, {7, 8, QVariant()}); });
-    print(backend, "import_bare", megabytes / (bare / 1000.0), " MB/s");
-    print(backend, "import_files", megabytes / (imported / 1000.0), " MB/s");
-    print(backend, "import_ratio", bare / imported, "x");
+    const TImportFiles input(files, kilobytes);
+    // Each side starts from the same table: the rows of the side before are removed, untimed.
+    const auto timed = [&](const std::function<void()>& import) {
+        const double seconds = KelSeconds(import);
+        db.exec(db.render(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = 8")));
+        return seconds;
+    };
+    const TKelPairs timing = KelRunPairs(
+        pairs, [&] { return timed([&] { bareImport(db, input.paths); }); },
+        [&] { return timed([&] { KelImportFiles(db, input.paths, {7, 8, QVariant()}); }); });
+    print(backend, QStringLiteral("import_bare"), input.megabytes / timing.medianBaseline(), "MB/s");
+    print(backend, QStringLiteral("import_files"), input.megabytes / timing.medianCandidate(), "MB/s");
+    KelPrintRatio(backend + QStringLiteral("_import_ratio"), timing.speedRatio());
 }
 
-void measure(TKelConnection& db, const QString& backend, int documents, int files, int kilobytes)
+void measure(const QString& server, const QString& backend, int documents, int files, int kilobytes, int pairs)
 {
-    TKelSchema::upgrade(db);
-    fillDocuments(db, documents);
-    measureDocuments(db, backend);
-    measureImport(db, backend, files, kilobytes);
+    const TKelBenchDatabase database(server);
+    TKelApp app;
+    app.AppData.setDbmgruser(TKelSchemaNames().manager); // the schema the database is made with
+    {
+        TKelConnection prepare(QStringLiteral("bench_prepare"));
+        prepare.open(TKelServiceAddress::parse(database.service()), QString(), QString());
+        TKelSchema::upgrade(prepare);
+    }
+    if (!app.DB->Connect(QString(), QString(), database.service()))
+        throw EKelError(QStringLiteral("cannot connect to ") + database.service());
+    TKelConnection& db = app.DB->Connection;
+    db.exec(db.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (7, 0, 'مشروع الإدخال')")));
+    db.exec(db.render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (8, 7, 'مستند الإدخال')")));
+    measureSwitch(db, backend, documents, pairs);
+    measureImport(db, backend, files, kilobytes, pairs);
+    app.DB->Disconnect();
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const TKelBenchLoad load;
     const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int files = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int kilobytes = argc > 3 ? std::atoi(argv[3]) : 200;
+    const int pairs = argc > 4 ? std::atoi(argv[4]) : KelMinimumPairs;
     try {
-        QTemporaryDir dir;
-        TKelConnection sqlite(QStringLiteral("bench_sqlite"));
-        sqlite.open(TKelServiceAddress::parse(dir.filePath(QStringLiteral("bench.sqlite"))), QString(), QString());
-        measure(sqlite, QStringLiteral("sqlite"), documents, files, kilobytes);
-        sqlite.close();
+        measure(QString(), QStringLiteral("sqlite"), documents, files, kilobytes, pairs);
         const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
         if (server.isEmpty()) {
             std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
             return 0;
         }
-        // A database of its own on the server, dropped afterwards.
-        TKelConnection admin(QStringLiteral("bench_admin"));
-        admin.open(TKelServiceAddress::parse(server), QString(), QString());
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS kel_bench_workspace"));
-        admin.exec(QStringLiteral("CREATE DATABASE kel_bench_workspace"));
-        {
-            QString uri = server;
-            uri.replace(QStringLiteral("///postgres?"), QStringLiteral("///kel_bench_workspace?"));
-            TKelConnection postgres(QStringLiteral("bench_pg"));
-            postgres.open(TKelServiceAddress::parse(uri), QString(), QString());
-            measure(postgres, QStringLiteral("postgres"), documents, files, kilobytes);
-        }
-        admin.exec(QStringLiteral("DROP DATABASE kel_bench_workspace WITH (FORCE)"));
+        measure(server, QStringLiteral("postgres"), documents, files, kilobytes, pairs);
     } catch (const EKelError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

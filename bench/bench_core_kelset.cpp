@@ -1,25 +1,25 @@
-// The framework dataset against bare Qt SQL loops, side by side in one run:
-//   kelset_open_ratio     opening a dataset on N rows x 10 text columns
-//                         against a forward-only QSqlQuery loop copying the values
+// The framework dataset against the limits of the same work, paired in one run:
+//   kelset_open_ratio     opening a dataset on N rows x 10 text columns against a loop
+//                         over sqlite3's C API (libpq in single-row mode) keeping the values
 //   kelset_memory_ratio   the dataset's heap growth against the values' raw size (UTF-8 bytes)
-//   kelset_post_ratio     posting single-field edits against a prepared UPDATE loop
-// Usage: bench_core_kelset [rows=100000] [edits=10000]; PostgreSQL is measured
-// when KEL_TEST_PG_URI names a server.
+//   kelset_post_ratio     posting single-field edits against a prepared UPDATE loop on the
+//                         same connection (the path every generated write takes)
+// Usage: bench_core_kelset [rows=100000] [edits=10000] [pairs=7]; each backend in a database
+// of its own made for the run; PostgreSQL on the server KEL_TEST_PG_URI names, when it is set.
+#include "bench/KelBareReadU.h"
+#include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchU.h"
 #include "core/KelSetU.h"
 #include "db/KelConnectionU.h"
 #include "db/KelErrorsU.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTextStream>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 constexpr int TextColumns = 10;
@@ -31,7 +31,6 @@ QString cellText(int row, int column)
 
 void fill(TKelConnection& db, int rows)
 {
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS BENCH"));
     QStringList columns;
     for (int c = 1; c <= TextColumns; ++c)
         columns << QStringLiteral("C%1 VARCHAR(100)").arg(c);
@@ -63,54 +62,28 @@ qint64 heapInUse()
     return qint64(mallinfo2().uordblks);
 }
 
-template <typename F> double elapsedMs(F&& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// Runs the two sides in turn and keeps each side's best time, so that load
-// from elsewhere on the machine weighs on both alike.
-template <typename A, typename B> std::pair<double, double> bestOfPairs(int runs, A&& a, B&& b)
-{
-    double bestA = 1e300, bestB = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        bestA = std::min(bestA, elapsedMs(a));
-        bestB = std::min(bestB, elapsedMs(b));
-    }
-    return {bestA, bestB};
-}
-
 void print(const QString& backend, const char* name, double value, const char* unit)
 {
-    std::printf("%s_%s: %.3f%s\n", qPrintable(backend), name, value, unit);
+    KelPrintFigure(backend + QLatin1Char('_') + QLatin1String(name), value, unit);
 }
 
-void measure(TKelConnection& db, const QString& backend, int rows, int edits)
+void measure(TKelConnection& db, const QString& backend, int rows, int edits, int pairs)
 {
     fill(db, rows);
     const QString select = QStringLiteral("SELECT * FROM BENCH ORDER BY ID");
-    const auto [bare, dataset] = bestOfPairs(
-        5,
+    const TKelPairs open = KelRunPairs(
+        pairs, [&] { return KelSeconds([&] { KelBareRead(db, select); }); },
         [&] {
-            std::vector<QVariant> values;
-            values.reserve(size_t(rows) * (TextColumns + 1));
-            QSqlQuery query = db.exec(select);
-            while (query.next())
-                for (int c = 0; c <= TextColumns; ++c)
-                    values.push_back(query.value(c));
-        },
-        [&] {
-            TKelSet set;
-            set.setKelServerDB(&db);
-            set.setCommandText(select);
-            set.Open();
+            return KelSeconds([&] {
+                TKelSet set;
+                set.setKelServerDB(&db);
+                set.setCommandText(select);
+                set.Open();
+            });
         });
-    print(backend, "bare_open", bare, " ms");
-    print(backend, "kelset_open", dataset, " ms");
-    print(backend, "kelset_open_ratio", dataset / bare, "x");
+    print(backend, "bare_open", open.medianBaseline() * 1e3, "ms");
+    print(backend, "kelset_open", open.medianCandidate() * 1e3, "ms");
+    KelPrintRatio(backend + QStringLiteral("_kelset_open_ratio"), open.timeRatio());
 
     malloc_trim(0);
     const qint64 before = heapInUse();
@@ -132,29 +105,33 @@ void measure(TKelConnection& db, const QString& backend, int rows, int edits)
     set.Open();
     const int c1 = set.FieldIndex(QStringLiteral("C1"));
     int round = 0;
-    const auto [bareUpdate, posted] = bestOfPairs(
-        3,
+    const TKelPairs posts = KelRunPairs(
+        pairs,
         [&] {
-            ++round;
-            QSqlQuery update = db.prepare(QStringLiteral("UPDATE BENCH SET C1 = ? WHERE ID = ?"));
-            for (int r = 0; r < editRows; ++r) {
-                update.bindValue(0, QStringLiteral("bare %1 %2").arg(round).arg(r));
-                update.bindValue(1, r);
-                db.execPrepared(update);
-            }
+            return KelSeconds([&] {
+                ++round;
+                QSqlQuery update = db.prepare(QStringLiteral("UPDATE BENCH SET C1 = ? WHERE ID = ?"));
+                for (int r = 0; r < editRows; ++r) {
+                    update.bindValue(0, QStringLiteral("bare %1 %2").arg(round).arg(r));
+                    update.bindValue(1, r);
+                    db.execPrepared(update);
+                }
+            });
         },
         [&] {
-            for (int r = 0; r < editRows; ++r) {
-                set.SetRecNo(r + 1);
-                set.SetValue(c1, QStringLiteral("posted %1 %2").arg(round).arg(r));
-                set.Post();
-            }
+            return KelSeconds([&] {
+                for (int r = 0; r < editRows; ++r) {
+                    set.SetRecNo(r + 1);
+                    set.SetValue(c1, QStringLiteral("posted %1 %2").arg(round).arg(r));
+                    set.Post();
+                }
+            });
         });
     if (set.ChangeCount() != 0)
         throw EKelError(QStringLiteral("edits were refused"));
-    print(backend, "bare_updates", bareUpdate, " ms");
-    print(backend, "kelset_posts", posted, " ms");
-    print(backend, "kelset_post_ratio", posted / bareUpdate, "x");
+    print(backend, "bare_updates", posts.medianBaseline() * 1e3, "ms");
+    print(backend, "kelset_posts", posts.medianCandidate() * 1e3, "ms");
+    KelPrintRatio(backend + QStringLiteral("_kelset_post_ratio"), posts.timeRatio());
 }
 } // namespace
 
@@ -163,21 +140,22 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int edits = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int pairs = argc > 3 ? std::atoi(argv[3]) : KelMinimumPairs;
+    const TKelBenchLoad load;
     try {
-        QTemporaryDir dir;
-        TKelConnection sqlite(QStringLiteral("bench_sqlite"));
-        sqlite.open(TKelServiceAddress::parse(dir.filePath(QStringLiteral("bench.sqlite"))), QString(), QString());
-        measure(sqlite, QStringLiteral("sqlite"), rows, edits);
-        sqlite.close();
-        const QString pg = qEnvironmentVariable("KEL_TEST_PG_URI");
-        if (pg.isEmpty()) {
+        const auto onBackend = [&](const QString& server, const QString& backend) {
+            const TKelBenchDatabase database(server);
+            TKelConnection db(QStringLiteral("bench_") + backend);
+            db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
+            measure(db, backend, rows, edits, pairs);
+        };
+        onBackend(QString(), QStringLiteral("sqlite"));
+        const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
+        if (server.isEmpty()) {
             std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
             return 0;
         }
-        TKelConnection postgres(QStringLiteral("bench_pg"));
-        postgres.open(TKelServiceAddress::parse(pg), QString(), QString());
-        measure(postgres, QStringLiteral("postgres"), rows, edits);
-        postgres.exec(QStringLiteral("DROP TABLE BENCH"));
+        onBackend(server, QStringLiteral("postgres"));
     } catch (const EKelError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

@@ -3,14 +3,13 @@
 // at 100 % and 400 %.  Each figure is the mean of `repetitions` repaints.
 // Usage: bench_imaging_viewer [repetitions]   (default 10; use 200 or more by hand)
 
+#include "bench/KelBenchU.h"
 #include "imaging/ImageScrollBoxU.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -33,11 +32,11 @@ TDibGraphic A4PageAt300Dpi()
 
 double MeanMilliseconds(int repetitions, const std::function<void(int)>& step)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < repetitions; ++i)
-        step(i);
-    return timer.nsecsElapsed() / 1e6 / repetitions;
+    return KelSeconds([&] {
+               for (int i = 0; i < repetitions; ++i)
+                   step(i);
+           }) *
+           1e3 / repetitions;
 }
 
 void SettleSmoothReduction()
@@ -55,6 +54,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const TKelBenchLoad load;
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
 
     TImageScrollBox viewer;
@@ -79,9 +79,9 @@ int main(int argc, char** argv)
     const double scroll100 = scrolling(100);
     const double scroll400 = scrolling(400);
 
-    std::printf("viewer_a4_300dpi_repaint_fit_width: %.2f ms\n", fitWidth);
-    std::printf("viewer_a4_300dpi_repaint_after_zoom_change: %.2f ms\n", afterZoom);
-    std::printf("viewer_a4_300dpi_scroll_repaint_100_percent: %.2f ms\n", scroll100);
-    std::printf("viewer_a4_300dpi_scroll_repaint_400_percent: %.2f ms\n", scroll400);
+    KelPrintFigure(QStringLiteral("viewer_a4_300dpi_repaint_fit_width"), fitWidth, "ms", 2);
+    KelPrintFigure(QStringLiteral("viewer_a4_300dpi_repaint_after_zoom_change"), afterZoom, "ms", 2);
+    KelPrintFigure(QStringLiteral("viewer_a4_300dpi_scroll_repaint_100_percent"), scroll100, "ms", 2);
+    KelPrintFigure(QStringLiteral("viewer_a4_300dpi_scroll_repaint_400_percent"), scroll400, "ms", 2);
     return 0;
 }

@@ -105,7 +105,7 @@ bool TKelApp::ValidateLogin(const QString& user, const QString& password, const 
     if (!User.CheckLogin(user, password))
         return false;
     WriteSetting(userNameKey, user);
-    WriteSetting(serviceKey, service);
+    WriteSetting(serviceKey, TKelServiceAddress::withoutPassword(service));
     return true;
 }
 

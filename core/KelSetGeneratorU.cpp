@@ -16,9 +16,14 @@ bool sameValue(const QVariant& a, const QVariant& b)
 }
 } // namespace
 
+const QString TKelUpdateGenerator::NoTableMessage =
+    QStringLiteral("لا يمكن حفظ التعديلات: لم يحدد الجدول الذي تكتب فيه هذه البيانات");
+
 TKelUpdateGenerator::TKelUpdateGenerator(const TKelSet& dataset, const QString& target)
     : m_dataset(dataset), m_target(target)
 {
+    if (dataset.KelTblName().trimmed().isEmpty())
+        throw EKelDBError(NoTableMessage);
 }
 
 bool TKelUpdateGenerator::writable(int field) const

@@ -10,7 +10,11 @@
 
 class TKelUpdateGenerator {
 public:
+    // Refuses (EKelDBError, in Arabic) a dataset that names no table to write:
+    // without one every statement would be malformed.
     TKelUpdateGenerator(const TKelSet& dataset, const QString& target);
+
+    static const QString NoTableMessage;
 
     // Nothing to write gives no statement.
     std::optional<TKelStatement> insert(const QVariantList& values) const;

@@ -94,7 +94,7 @@ QVariant TKelSetModel::data(const QModelIndex& index, int role) const
 bool TKelSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     const int field = fieldOf(index.column());
-    if (!index.isValid() || role != Qt::EditRole || !m_dataset || field < 0)
+    if (!index.isValid() || role != Qt::EditRole || !m_dataset || !(flags(index) & Qt::ItemIsEditable))
         return false;
     m_dataset->SetRecNo(index.row() + 1);
     m_dataset->SetAsString(field, value.toString());
@@ -103,7 +103,7 @@ bool TKelSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 Qt::ItemFlags TKelSetModel::flags(const QModelIndex& index) const
 {
-    const bool readOnly = fieldOf(index.column()) < 0
+    const bool readOnly = m_readOnly || fieldOf(index.column()) < 0
         || (index.column() < m_columns.size() && m_columns.at(index.column()).ReadOnly);
     return readOnly ? QAbstractTableModel::flags(index) : QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }

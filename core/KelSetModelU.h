@@ -27,6 +27,10 @@ public:
     // The columns shown, in order; with none, every field under its own name.
     void setColumns(const QList<TKelModelColumn>& columns);
     const QList<TKelModelColumn>& columns() const { return m_columns; }
+    // A read-only model takes no typed value in any column: a list that is
+    // only looked at.  Otherwise a column is editable unless it says not.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
     // The dataset field a column shows; -1 when the dataset has no such field.
     int fieldOf(int column) const;
     // The column bound to a field (letter case ignored); -1 when none is.
@@ -49,4 +53,5 @@ private:
     QList<TKelModelColumn> m_columns;
     std::vector<int> m_fields; // field of each shown column
     bool m_moving = false;
+    bool m_readOnly = false;
 };

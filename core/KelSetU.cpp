@@ -3,6 +3,7 @@
 #include "core/KelAppU.h"
 #include "core/KelSetGeneratorU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelTextLimitsU.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -579,16 +580,34 @@ std::optional<TKelStatement> TKelSet::statementFor(const TRow& row) const
         return std::nullopt;
     const TKelUpdateGenerator generator(*this, connection().dialect().qualify(m_schema, m_table));
     switch (row.change->kind) {
-    case ChangeKind::Inserted:
-        return generator.insert(rowValues(row));
-    case ChangeKind::Modified:
-        return generator.update(originalValues(row), rowValues(row));
+    case ChangeKind::Inserted: {
+        const QVariantList values = rowValues(row);
+        refuseUnstorableTexts(values, {});
+        return generator.insert(values);
+    }
+    case ChangeKind::Modified: {
+        const QVariantList values = rowValues(row), original = originalValues(row);
+        refuseUnstorableTexts(values, original);
+        return generator.update(original, values);
+    }
     case ChangeKind::Deleted:
         return generator.remove(originalValues(row));
     case ChangeKind::None:
         break;
     }
     return std::nullopt;
+}
+
+void TKelSet::refuseUnstorableTexts(const QVariantList& values, const QVariantList& original) const
+{
+    // Only texts this write changes: what is stored already stays readable.
+    for (int i = 0; i < FieldCount(); ++i) {
+        const QVariant& value = values.at(i);
+        if (value.typeId() != QMetaType::QString || IsExcluded(m_fields[i].name)
+            || (i < original.size() && value == original.at(i)))
+            continue;
+        KelTextLimits::checkColumn(connection(), m_table, m_fields[i].name, value.toString());
+    }
 }
 
 bool TKelSet::applyChange(qint64 id)

@@ -169,6 +169,9 @@ private:
     TKelConnection& connection() const;
     void fetch();
     QVariantList rowValues(const TRow& row) const;
+    // Throws EKelDBError for a text the table's column cannot store on
+    // every backend (see KelTextLimits).
+    void refuseUnstorableTexts(const QVariantList& values, const QVariantList& original) const;
     QVariantList originalValues(const TRow& row) const;
     TKelPackedRow pack(const QVariantList& values) const;
     void moveTo(int row);

@@ -1,6 +1,9 @@
 #include "core/KelSettingsU.h"
 
+#include "db/KelPrivateFilesU.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 
 std::unique_ptr<QSettings> KelUserSettings(const QString& root)
 {
@@ -11,4 +14,13 @@ std::unique_ptr<QSettings> KelUserSettings(const QString& root)
     if (!parts.isEmpty())
         settings->beginGroup(parts.join(QLatin1Char('/')));
     return settings;
+}
+
+void KelWriteUserSetting(const QString& root, const QString& name, const QString& value)
+{
+    const auto settings = KelUserSettings(root);
+    KelMakePrivateFolder(QFileInfo(settings->fileName()).absolutePath());
+    settings->setValue(name, value);
+    settings->sync();
+    KelRestrictToOwner(settings->fileName());
 }

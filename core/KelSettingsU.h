@@ -8,3 +8,7 @@
 #include <memory>
 
 std::unique_ptr<QSettings> KelUserSettings(const QString& root);
+
+// Writes one setting at once; the settings file is the owner's alone (it may
+// name services and, set by hand, the database password).
+void KelWriteUserSetting(const QString& root, const QString& name, const QString& value);

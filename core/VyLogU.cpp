@@ -2,6 +2,7 @@
 
 #include "core/KelDialogsU.h"
 #include "core/KelSettingsU.h"
+#include "db/KelPrivateFilesU.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +64,7 @@ QString TKelLog::ErrorFileFor(const QString& programPath, const QString& fallbac
     const QFileInfo folder(program.absolutePath());
     if (folder.isDir() && folder.isWritable())
         return program.absoluteDir().filePath(name);
-    QDir().mkpath(fallbackFolder);
+    KelMakePrivateFolder(fallbackFolder);
     return QDir(fallbackFolder).filePath(name);
 }
 
@@ -177,15 +178,16 @@ void TKelLog::appendToErrorFile(const QString& line)
     // Opened, written and closed per line so that nothing is lost when the
     // program ends abruptly.
     QFile file(ErrorFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner))
         return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // also one an earlier version made
     file.write(line.toUtf8());
     file.write("\n");
 }
 
 void TKelLog::WriteSetting(const QString& name, const QString& value)
 {
-    KelUserSettings(RegRoot)->setValue(name, value);
+    KelWriteUserSetting(RegRoot, name, value);
 }
 
 QString TKelLog::ReadSetting(const QString& name) const

@@ -2,6 +2,7 @@
 
 #include "core/KelPasswordU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelTextLimitsU.h"
 #include "db/KelSchemaU.h"
 
 #include <QSqlRecord>
@@ -51,7 +52,7 @@ bool TKelDB::Connect(const QString& user, const QString& password, const QString
     }
     ConnUser = user;
     ConnPassword = password;
-    ConnService = service;
+    ConnService = TKelServiceAddress::withoutPassword(service);
     return true;
 }
 
@@ -119,6 +120,7 @@ QString TKelDB::NextValue(const QString& sequence)
 
 bool TKelDB::LoadUser(const QString& name)
 {
+    KelTextLimits::checkColumn(Connection, UserTable, QStringLiteral("USRNAME"), name, QStringLiteral("اسم المستخدم"));
     QSqlQuery query = Connection.run(QStringLiteral("login.load_user"), {{QStringLiteral("name"), name}});
     if (!query.next())
         return false;

@@ -20,7 +20,7 @@ public:
 
     QString ConnUser;
     QString ConnPassword;
-    QString ConnService;
+    QString ConnService; // without a password a URI may carry
     QString SeqName = QStringLiteral("SEQ");
     QString UserTable = QStringLiteral("KEL_USER");
     TKelConnection Connection;

@@ -1,14 +1,16 @@
 #include "db/KelConnectionU.h"
 
 #include "db/KelErrorsU.h"
+#include "db/KelPgParamsU.h"
+#include "db/KelPrivateFilesU.h"
+#include "db/KelTextLimitsU.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace {
@@ -70,7 +72,14 @@ void TKelConnection::open(const TKelServiceAddress& address, const QString& user
         db = QSqlDatabase::addDatabase(dialect().qtDriver(), m_name);
     }
     if (m_backend == TKelBackend::SQLite) {
-        QDir().mkpath(QFileInfo(address.sqliteFile).absolutePath());
+        // SQLite gives the WAL and SHM files the database file's mode.
+        KelCreatePrivateFile(address.sqliteFile);
+        // The embedded archive is the program's own: one that an earlier
+        // version left readable by others is closed to them.
+        if (address.sqliteFile == TKelServiceAddress::defaultSqliteFile()) {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                KelRestrictToOwner(address.sqliteFile + QLatin1String(suffix));
+        }
         db.setDatabaseName(address.sqliteFile);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
@@ -104,7 +113,8 @@ void sqliteApplicationUser(sqlite3_context* context, int, sqlite3_value**)
 void TKelConnection::prepareSession()
 {
     if (m_backend == TKelBackend::SQLite) {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Only settings of this connection: the file itself is not touched
+        // before it is known to be one of ours (see TKelSchema::upgrade).
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         const QVariant handle = database().driver()->handle();
         auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
@@ -128,6 +138,8 @@ void TKelConnection::setApplicationUser(const QString& userName)
 void TKelConnection::close()
 {
     m_opened = false;
+    m_inTransaction = false;
+    m_transactionLost = false;
     m_preparedWrites.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -155,22 +167,72 @@ QString TKelConnection::render(const QString& text) const
     return dialect().render(text, m_names);
 }
 
+namespace {
+// A server that restarts ends every session: it sends a last error and closes
+// the socket.  libpq notices only when it next reads, so whatever waits on the
+// idle socket is read first; a closed socket then shows as a bad connection.
+bool serverSessionLost(PGconn* conn)
+{
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return true;
+    pollfd socket{PQsocket(conn), POLLIN, 0};
+    for (int reads = 0; reads < 16 && poll(&socket, 1, 0) > 0; ++reads) {
+        if (!PQconsumeInput(conn) || PQstatus(conn) == CONNECTION_BAD)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool TKelConnection::serverLost() const
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    return serverSessionLost(handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr);
+}
+
 void TKelConnection::reviveIfLost()
 {
     if (m_backend != TKelBackend::PostgreSQL || !m_opened)
         return;
-    QSqlDatabase db = database();
-    if (db.isOpen()) {
-        const QVariant handle = db.driver()->handle();
-        auto* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
-        if (!conn || PQstatus(conn) != CONNECTION_BAD)
-            return;
-    }
+    if (m_transactionLost)
+        throw EKelConnectionLost(connectionLostText());
+    if (!serverLost())
+        return;
+    // Work of an open transaction died with the session: the caller must
+    // learn so, and must not go on in a new session as if nothing happened.
+    const bool inTransaction = m_inTransaction;
     m_preparedWrites.clear();
+    QSqlDatabase db = database();
     db.close();
     if (!db.open())
         throw EKelDBError(errorText(db.lastError()));
     prepareSession();
+    if (inTransaction) {
+        m_transactionLost = true;
+        throw EKelConnectionLost(connectionLostText());
+    }
+}
+
+QString TKelConnection::connectionLostText()
+{
+    return QStringLiteral("انقطع الاتصال بخادم قاعدة البيانات أثناء العملية، فلم يُحفظ ما لم يكتمل منها");
+}
+
+void TKelConnection::refuseUnstorable(const QVariant& value, const QString& name)
+{
+    // The last guard: callers name their fields before this, but no text
+    // with a NUL may reach a driver that would cut the statement there.
+    if (value.typeId() == QMetaType::QString)
+        KelTextLimits::check(value.toString(), name);
+}
+
+void TKelConnection::refuseUnstorable(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        refuseUnstorable(values.at(i), QStringLiteral("القيمة %1").arg(i + 1));
 }
 
 void TKelConnection::fail(const QSqlQuery& query) const
@@ -187,11 +249,36 @@ QSqlQuery TKelConnection::exec(const QString& text, const QVariantList& values)
             fail(query);
         return query;
     }
+    refuseUnstorable(values);
     QSqlQuery query = preparedWrite(text);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, toDatabase(values.at(i)));
     execPrepared(query);
     return query;
+}
+
+int TKelConnection::execBinary(const QString& text, const QVariantList& values)
+{
+    if (m_backend == TKelBackend::SQLite)
+        return exec(text, values).numRowsAffected();
+    refuseUnstorable(values);
+    ensureOpen();
+    PGconn* conn = *static_cast<PGconn* const*>(database().driver()->handle().constData());
+    KelPgFinishPending(conn);
+    TKelPgParams parameters;
+    for (const QVariant& value : values)
+        parameters.add(value);
+    const QByteArray sql = KelPgText::numberPositional(text).toUtf8();
+    PGresult* result = PQexecParams(conn, sql.constData(), parameters.count(), nullptr, parameters.values.data(),
+                                    parameters.lengths.data(), parameters.formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    const QString failure =
+        status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ? QString() : KelPgErrorText(result, conn);
+    const int affected = QByteArray(PQcmdTuples(result)).toInt();
+    PQclear(result);
+    if (!failure.isEmpty())
+        throw EKelDBError(failure);
+    return affected;
 }
 
 QSqlQuery TKelConnection::preparedWrite(const QString& text)
@@ -215,6 +302,8 @@ QSqlQuery TKelConnection::preparedWrite(const QString& text)
 
 QSqlQuery TKelConnection::run(const QString& key, const QVariantMap& values)
 {
+    for (auto it = values.begin(); it != values.end(); ++it)
+        refuseUnstorable(it.value(), it.key());
     QSqlQuery query = prepare(statement(key));
     for (auto it = values.begin(); it != values.end(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
@@ -256,17 +345,24 @@ void TKelConnection::begin()
     reviveIfLost();
     if (!database().transaction())
         throw EKelDBError(errorText(database().lastError()));
+    m_inTransaction = true;
 }
 
 void TKelConnection::commit()
 {
+    reviveIfLost();
+    m_inTransaction = false;
     if (!database().commit())
         throw EKelDBError(errorText(database().lastError()));
 }
 
 void TKelConnection::rollback()
 {
-    database().rollback();
+    const bool lost = m_transactionLost;
+    m_inTransaction = false;
+    m_transactionLost = false;
+    if (!lost)
+        database().rollback();
 }
 
 TKelConnection* TKelConnection::processDefault()

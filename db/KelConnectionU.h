@@ -40,6 +40,10 @@ public:
     QSqlQuery exec(const QString& text, const QVariantList& values = {});
     // Runs a catalogue statement with named values (":name").
     QSqlQuery run(const QString& key, const QVariantMap& values = {});
+    // Runs a write with positional values, binary data travelling as raw
+    // bytes (on PostgreSQL through libpq's binary parameters, several times
+    // faster than text for large contents).  Returns the rows affected.
+    int execBinary(const QString& text, const QVariantList& values);
     // A prepared statement for loops; run it with execPrepared.
     QSqlQuery prepare(const QString& text);
     void execPrepared(QSqlQuery& query);
@@ -49,9 +53,13 @@ public:
     void commit();
     void rollback();
 
-    // Reconnects a server connection that was lost; throws when there is
-    // no connection at all.  For readers that use the driver's own handle.
+    // Reconnects a server connection that was lost (a restarted server);
+    // throws when there is no connection at all, and EKelConnectionLost when
+    // the lost session held an open transaction.  For readers that use the
+    // driver's own handle.
     void ensureOpen();
+    // The message of a transaction that a lost connection took with it.
+    static QString connectionLostText();
 
     // Tells the database who the application user is, so that triggers can
     // stamp rows with it: SQL reads it as kel_app_user() on both backends.
@@ -65,10 +73,13 @@ public:
 private:
     // A server that went away and came back: the next statement reconnects.
     void reviveIfLost();
+    bool serverLost() const;
     // Settings every new physical connection needs (after open or reconnect).
     void prepareSession();
     QSqlQuery newQuery();
     QSqlQuery preparedWrite(const QString& text);
+    static void refuseUnstorable(const QVariant& value, const QString& name);
+    static void refuseUnstorable(const QVariantList& values);
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
     QString m_name;
@@ -77,6 +88,10 @@ private:
     static constexpr int MaxPreparedWrites = 64;
     QHash<QString, QSqlQuery> m_preparedWrites;
     bool m_opened = false;      // open() succeeded and close() was not called
+    bool m_inTransaction = false;
+    // The session died inside a transaction: statements are refused until
+    // the caller ends that transaction.
+    bool m_transactionLost = false;
     QString m_applicationUser;
     QByteArray m_applicationUserUtf8; // read by SQLite's kel_app_user()
 };

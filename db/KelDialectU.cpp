@@ -32,6 +32,23 @@ QString TKelDialect::caseInsensitiveLike() const
     return m_backend == TKelBackend::SQLite ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
 }
 
+QString TKelDialect::escapeLikeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString TKelDialect::likeEscape()
+{
+    return QStringLiteral(" ESCAPE '\\'");
+}
+
 QString TKelDialect::schemaPrefix(const QString& schema) const
 {
     if (m_backend == TKelBackend::SQLite || schema.isEmpty())

@@ -24,6 +24,12 @@ public:
     QString nowExpression() const;
     // The operator that matches a pattern without regard to letter case.
     QString caseInsensitiveLike() const;
+    // Typed text inside a LIKE pattern: a backslash, "%" and "_" are quoted
+    // with the escape character likeEscape() names, so they match themselves.
+    static QString escapeLikeText(const QString& text);
+    // The ESCAPE clause naming the backslash; said on both backends, since
+    // SQLite has no escape character unless one is named.
+    static QString likeEscape();
     // "schema." on PostgreSQL, nothing on SQLite (one file holds every table).
     QString schemaPrefix(const QString& schema) const;
     QString qualify(const QString& schema, const QString& table) const;

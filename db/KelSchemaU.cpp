@@ -92,14 +92,29 @@ void TKelSchema::runScript(TKelConnection& connection, const QString& script)
         connection.exec(statement);
 }
 
+TKelSchema::State TKelSchema::inspectBeforeUpgrade(TKelConnection& connection)
+{
+    try {
+        return inspect(connection);
+    } catch (const EKelDBError&) {
+        // A file that SQLite cannot read as a database is someone else's.
+        if (connection.dialect().backend() == TKelBackend::SQLite)
+            return State::Foreign;
+        throw;
+    }
+}
+
 int TKelSchema::upgrade(TKelConnection& connection)
 {
-    const State state = inspect(connection);
+    const State state = inspectBeforeUpgrade(connection);
     if (state == State::Foreign)
         throw EKelSchemaError(QStringLiteral("قاعدة البيانات ليست من قواعد بيانات هذا البرنامج، ولم يُغيَّر فيها شيء"));
     if (state == State::Newer)
         throw EKelSchemaError(QStringLiteral("قاعدة البيانات أحدث من هذا البرنامج (الإصدار %1)، يرجى تحديث البرنامج")
                                   .arg(databaseVersion(connection)));
+    // The journal mode is written into the file: only a database of ours gets it.
+    if (connection.dialect().backend() == TKelBackend::SQLite)
+        connection.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     const int from = databaseVersion(connection);
     int applied = 0;
     for (const TKelSchemaStep& step : steps(connection.dialect().backend())) {

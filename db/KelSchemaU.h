@@ -39,6 +39,7 @@ public:
     static void runScript(TKelConnection& connection, const QString& script);
 
 private:
+    static State inspectBeforeUpgrade(TKelConnection& connection);
     static bool hasVersionTable(TKelConnection& connection);
     static bool hasOwnObjects(TKelConnection& connection);
 };

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <libpq-fe.h>
 
@@ -22,12 +25,20 @@ bool looksLikeSqliteFile(const QString& service)
         || service.endsWith(QLatin1String(".sqlite3")) || service.endsWith(QLatin1String(".db"));
 }
 
+// libpq's parse errors quote the part of the text they stumbled on, which
+// may be the password: the quoted parts are left out.
+QString withoutQuotedParts(QString message)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"?"));
+    return message.replace(quoted, QStringLiteral("\"…\"")).trimmed();
+}
+
 QList<QPair<QString, QString>> parseConninfo(const QString& text)
 {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &error);
     if (!options) {
-        const QString message = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("bad connection text");
+        const QString message = error ? withoutQuotedParts(QString::fromUtf8(error)) : QStringLiteral("bad connection text");
         PQfreemem(error);
         throw EKelError(QStringLiteral("عنوان قاعدة البيانات غير صالح: %1").arg(message));
     }
@@ -45,12 +56,10 @@ QString pgSysconfDir()
     const QByteArray fromEnv = qgetenv("PGSYSCONFDIR");
     if (!fromEnv.isEmpty())
         return QString::fromLocal8Bit(fromEnv);
-    // libpq's compiled-in folder; pg_config tells it when present.
-    QProcess pgConfig;
-    pgConfig.start(QStringLiteral("pg_config"), {QStringLiteral("--sysconfdir")});
-    if (pgConfig.waitForFinished(2000) && pgConfig.exitCode() == 0)
-        return QString::fromLocal8Bit(pgConfig.readAllStandardOutput()).trimmed();
-    return QStringLiteral("/etc/postgresql-common");
+    // libpq's compiled-in folder, asked of pg_config when the program was
+    // built: running pg_config (a shell script) at every start cost the
+    // login dialog several processes.
+    return QStringLiteral(KEL_PG_SYSCONFDIR);
 }
 } // namespace
 
@@ -70,6 +79,25 @@ TKelServiceAddress TKelServiceAddress::parse(const QString& service)
         address.pgParameters = {{QStringLiteral("service"), text}};
     }
     return address;
+}
+
+QString TKelServiceAddress::withoutPassword(const QString& service)
+{
+    const QString text = service.trimmed();
+    if (!looksLikeUri(text))
+        return service;
+    const auto parameters = parseConninfo(text);
+    const bool hasPassword = std::any_of(parameters.begin(), parameters.end(),
+                                         [](const auto& parameter) { return parameter.first == QLatin1String("password"); });
+    if (!hasPassword)
+        return service;
+    // Every other part goes into the query, where libpq reads any keyword.
+    QStringList query;
+    for (const auto& [key, value] : parameters) {
+        if (key != QLatin1String("password"))
+            query << key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return QStringLiteral("postgresql://?") + query.join(QLatin1Char('&'));
 }
 
 QString TKelServiceAddress::defaultSqliteFile()

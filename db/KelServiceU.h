@@ -17,6 +17,10 @@ struct TKelServiceAddress {
 
     // Throws EKelError when a URI cannot be parsed.
     static TKelServiceAddress parse(const QString& service);
+    // The service text as it may be remembered, shown or logged: a URI
+    // that carries a password is rewritten without it; any other text is
+    // returned as it is.
+    static QString withoutPassword(const QString& service);
     // The embedded default database: the user's data folder + "/archive.sqlite".
     static QString defaultSqliteFile();
 };

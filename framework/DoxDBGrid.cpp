@@ -152,6 +152,7 @@ void TDoxDBGrid::setDataSet(TKelSet* dataset)
     const QList<TKelModelColumn> columns = m_model ? m_model->columns() : QList<TKelModelColumn>();
     auto* model = new TKelSetModel(dataset, this);
     model->setColumns(columns);
+    model->setReadOnly(m_readOnly);
     setModel(model);
     if (m_model)
         m_model->deleteLater();
@@ -166,6 +167,13 @@ void TDoxDBGrid::setColumns(const QList<TKelModelColumn>& columns)
     if (m_model)
         m_model->setColumns(columns);
     applyWidths();
+}
+
+void TDoxDBGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (m_model)
+        m_model->setReadOnly(readOnly);
 }
 
 void TDoxDBGrid::insertColumn(int position, const TKelModelColumn& column)

@@ -66,6 +66,10 @@ public:
     TKelSet* dataSet() const { return m_model ? m_model->dataset() : nullptr; }
     TKelSetModel* kelModel() const { return m_model; }
     void setColumns(const QList<TKelModelColumn>& columns);
+    // A read-only grid is a list to look at: no cell takes typed text,
+    // whatever its columns say (kept when the dataset is replaced).
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
     // Inserts a column at `position` (0 is the first).
     void insertColumn(int position, const TKelModelColumn& column);
     void setCheckBoxColumn(int column, const QString& checkedText = QStringLiteral("نعم"));
@@ -89,4 +93,5 @@ private:
 
     QPointer<TKelSetModel> m_model;
     QPointer<QMenu> m_popup;
+    bool m_readOnly = false;
 };

@@ -43,6 +43,8 @@ void TKelFormApp::SetUpMainForm()
     MainForm = m_form.get();
     MainForm->setWindowTitle(AppData.ProgName());
     MainForm->SetTrayTip(AppData.ProgName());
+    // Closing the program writes what the open screens still hold.
+    MainForm->CloseQuery = [this] { return !Pages || Pages->CanCloseAll(); };
     m_logView = std::make_unique<TKelFormLogView>();
     Log->SetView(m_logView.get());
 }
@@ -86,7 +88,7 @@ void TKelFormApp::RegisterFrameworkMenu()
                               Pages.get());
     if (AppData.StartAbout)
         Pages->AddScreenItem(result, QStringLiteral("حول البرنامج"), QString(), 1, KelScreenClass<TVyAbout>());
-    Pages->AddCommandItem(result, QStringLiteral("إغلاق البرنامج"), [](QObject*) { QCoreApplication::quit(); }, nullptr);
+    Pages->AddCommandItem(result, QStringLiteral("إغلاق البرنامج"), [this](QObject*) { MainForm->CloseProgram(); }, nullptr);
     if (AppData.StartChPass) {
         Pages->AddMenuGroup(result, QStringLiteral("مستخدم"));
         Pages->AddScreenItem(result, QStringLiteral("تغيير كلمة المرور"), QString(), 1, KelScreenClass<TKelChPassF>());

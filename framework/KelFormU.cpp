@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
@@ -20,7 +21,7 @@ TKelKeyOutcome KelFormKeyOutcome(int key, Qt::KeyboardModifiers modifiers, TKelF
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (focus == TKelFocusKind::Grid || focus == TKelFocusKind::DataCombo)
+        if (focus == TKelFocusKind::Grid || focus == TKelFocusKind::GridEditor || focus == TKelFocusKind::DataCombo)
             return TKelKeyOutcome::PassOn;
         return key == Qt::Key_Up ? TKelKeyOutcome::FocusPrevious : TKelKeyOutcome::FocusNext;
     case Qt::Key_Return:
@@ -29,6 +30,8 @@ TKelKeyOutcome KelFormKeyOutcome(int key, Qt::KeyboardModifiers modifiers, TKelF
             return TKelKeyOutcome::Consume;
         if (focus == TKelFocusKind::Grid)
             return TKelKeyOutcome::GridNextColumn;
+        if (focus == TKelFocusKind::GridEditor)
+            return TKelKeyOutcome::PassOn; // the grid commits the cell and takes the focus back
         return modifiers.testFlag(Qt::ShiftModifier) ? TKelKeyOutcome::FocusPrevious : TKelKeyOutcome::FocusNext;
     default:
         return TKelKeyOutcome::PassOn;
@@ -41,6 +44,11 @@ TKelFocusKind KelFocusKindOf(const QWidget* widget)
         return TKelFocusKind::Button;
     if (qobject_cast<const QAbstractItemView*>(widget))
         return TKelFocusKind::Grid;
+    // A cell editor lives on its grid's viewport; moving the focus away
+    // from it would leave the row in edit state, never written.
+    for (const QWidget* parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(parent))
+            return TKelFocusKind::GridEditor;
     if (qobject_cast<const QComboBox*>(widget))
         return TKelFocusKind::DataCombo;
     return TKelFocusKind::Other;
@@ -123,9 +131,24 @@ void TKelForm::buildTrayMenu()
     });
     TrayPopupMenu->addAction(QStringLiteral("تصغير النافذة الرئيسية"), this, &QWidget::showMinimized);
     TrayPopupMenu->addSeparator();
-    TrayPopupMenu->addAction(QStringLiteral("إغلاق البرنامج"), qApp, &QCoreApplication::quit);
+    TrayPopupMenu->addAction(QStringLiteral("إغلاق البرنامج"), this, &TKelForm::CloseProgram);
     TrayPopupMenu->addSeparator();
     TrayPopupMenu->addAction(QStringLiteral("حول البرنامج"), this, &TKelForm::AboutRequested);
+}
+
+void TKelForm::CloseProgram()
+{
+    if (close())
+        QCoreApplication::quit();
+}
+
+void TKelForm::closeEvent(QCloseEvent* event)
+{
+    if (CloseQuery && !CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 bool TKelForm::eventFilter(QObject* watched, QEvent* event)

@@ -5,10 +5,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class QMenu;
 class QSystemTrayIcon;
 
-enum class TKelFocusKind { Other, Button, Grid, DataCombo };
+// GridEditor: the editor of a grid cell, which the grid itself steers.
+enum class TKelFocusKind { Other, Button, Grid, GridEditor, DataCombo };
 enum class TKelKeyOutcome { PassOn, Consume, FocusNext, FocusPrevious, GridNextColumn };
 
 // What a key pressed on a control of the main form does.
@@ -31,12 +34,17 @@ public:
     QSystemTrayIcon* Tray = nullptr;
 
     void SetTrayTip(const QString& tip);
+    // Asked before the form closes (and with it the program); false keeps it open.
+    std::function<bool()> CloseQuery;
+    // Ends the program unless CloseQuery keeps the form open.
+    void CloseProgram();
 
 Q_SIGNALS:
     void AboutRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildTrayMenu();

@@ -1,6 +1,8 @@
 #include "framework/KelLookUpU.h"
 
 #include "core/KelSetModelU.h"
+#include "db/KelDialectU.h"
+#include "db/KelTextLimitsU.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -13,7 +15,7 @@ namespace {
 QString textCondition(const QString& field)
 {
     // Numbers are compared as their text, as users type them.
-    return QStringLiteral("(Upper(CAST(%1 AS VARCHAR(4000))) Like Upper(:kel_text))").arg(field);
+    return QStringLiteral("(Upper(CAST(%1 AS VARCHAR(4000))) Like Upper(:kel_text)%2)").arg(field, TKelDialect::likeEscape());
 }
 
 QString withCondition(const QString& condition, const QString& extra)
@@ -37,7 +39,10 @@ void TKelLookUp::run(const QString& condition, const QVariantMap& values)
     for (const QString& field : LFields)
         fields += QLatin1Char(',') + field;
     m_query.Close();
-    m_query.setCommandText(QStringLiteral("Select %1||:kel_delim||%2 As KelFullName, %3, %2 Kelfldname, %1, %4 from %5 A1 where %6 ")
+    // An empty number or name joins as empty text, not as an empty whole.
+    m_query.setCommandText(QStringLiteral("Select COALESCE(CAST(%1 AS VARCHAR(4000)), '')||:kel_delim||"
+                                          "COALESCE(CAST(%2 AS VARCHAR(4000)), '') As KelFullName, "
+                                          "%3, %2 Kelfldname, %1, %4 from %5 A1 where %6 ")
                                .arg(NoField, NameField, IDField, fields, TableName, withCondition(condition, Condition)));
     m_query.Params = values;
     m_query.Params.insert(QStringLiteral("kel_delim"), Delimater);
@@ -46,6 +51,7 @@ void TKelLookUp::run(const QString& condition, const QVariantMap& values)
 
 void TKelLookUp::FindByText(const QString& typed)
 {
+    KelTextLimits::check(typed, QStringLiteral("نص البحث"), KelTextLimits::SearchText);
     QString prefix, suffix;
     switch (MatchType) {
     case TMatch::tmStartMatch:
@@ -67,6 +73,8 @@ void TKelLookUp::FindByText(const QString& typed)
         prefix.clear();
         suffix.clear();
     }
+    // Typed characters match themselves; only a blank stands for any run.
+    text = TKelDialect::escapeLikeText(text);
     text.replace(QLatin1Char(' '), QLatin1Char('%'));
     QString condition;
     QVariantMap values;
@@ -79,7 +87,7 @@ void TKelLookUp::FindByText(const QString& typed)
 
 void TKelLookUp::FindByID(const QString& id)
 {
-    run(textCondition(IDField), {{QStringLiteral("kel_text"), id}});
+    run(textCondition(IDField), {{QStringLiteral("kel_text"), TKelDialect::escapeLikeText(id)}});
 }
 
 bool TKelLookUp::choose()

@@ -205,8 +205,28 @@ void TKelPages::PageChanged()
 
 void TKelPages::CloseAllPages()
 {
-    for (int times = PageControl->count(); times > 0; --times)
+    for (int times = PageControl->count(); times > 0; --times) {
+        const int before = PageControl->count();
         PageControl->CloseActivePage();
+        if (PageControl->count() == before)
+            return;
+    }
+}
+
+bool TKelPages::CanCloseAll()
+{
+    for (const VyPageRec& rec : std::as_const(OpenPages)) {
+        if (!rec.Frame)
+            continue;
+        bool allowClose = true;
+        rec.Frame->CanClosePage(this, allowClose);
+        if (!allowClose) {
+            if (PageControl && rec.Container)
+                PageControl->setCurrentWidget(rec.Container);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TKelPages::ToggleTree()

@@ -92,7 +92,11 @@ public:
     // The page control's close question for its active tab.
     void ClosePage(QObject* sender, bool& allowClose);
     void PageChanged();
+    // Stops at the first screen that refuses to close.
     void CloseAllPages();
+    // Asked before the program ends: every open screen writes its pending
+    // edits; false (that screen brought forward) when one refuses.
+    bool CanCloseAll();
     void ToggleTree();
 
     // The menu bar's group labels and their menus, in creation order.

@@ -1,6 +1,7 @@
 #include "framework/VyFltrBuilderU.h"
 
 #include "db/KelErrorsU.h"
+#include "db/KelTextLimitsU.h"
 
 #include <QRegularExpression>
 
@@ -76,14 +77,15 @@ void TKelFilterBuilder::BindColumns(const QList<TKelFilterColumn>& columns)
 QVariant TKelFilterBuilder::literal(const QString& value, int patternKind, TKelFieldKind kind) const
 {
     if (kind == TKelFieldKind::Text) {
+        const QString typed = TKelDialect::escapeLikeText(value);
         switch (patternKind) {
         case Include:
         case NotInclude:
-            return QLatin1Char('%') + value + QLatin1Char('%');
+            return QLatin1Char('%') + typed + QLatin1Char('%');
         case StartWith:
-            return value + QLatin1Char('%');
+            return typed + QLatin1Char('%');
         case EndWith:
-            return QLatin1Char('%') + value;
+            return QLatin1Char('%') + typed;
         default:
             return value;
         }
@@ -107,6 +109,8 @@ TKelSqlFragment TKelFilterBuilder::BuildWhere(const QList<TKelFilterRow>& rows, 
         const TSqlOperation* operation = byCaption(Operations(), row.OpCaption);
         if (!field || !operation)
             continue;
+        KelTextLimits::check(row.V1, field->Caption, KelTextLimits::SearchText);
+        KelTextLimits::check(row.V2, field->Caption, KelTextLimits::SearchText);
         const int kind = patternKindOf(operation->Code);
         const bool pattern = field->DataType == TKelFieldKind::Text && kind != Plain;
         QString op = operation->Code;
@@ -117,6 +121,8 @@ TKelSqlFragment TKelFilterBuilder::BuildWhere(const QList<TKelFilterRow>& rows, 
         QString condition = field->FieldName + QLatin1Char(' ') + op;
         if (operation->ValueCount == 1) {
             condition += QLatin1Char(' ') + bind(literal(row.V1, kind, field->DataType));
+            if (pattern)
+                condition += TKelDialect::likeEscape();
         } else if (operation->ValueCount == 2) {
             // Bound one after the other: the placeholders keep the values' order.
             const QString low = bind(literal(row.V1, Plain, field->DataType));

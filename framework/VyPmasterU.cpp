@@ -1,6 +1,10 @@
 #include "framework/VyPmasterU.h"
 
+#include "core/KelAppU.h"
 #include "core/KelFontsU.h"
+#include "core/KelSetU.h"
+#include "core/VyLogU.h"
+#include "db/KelErrorsU.h"
 #include "framework/KelStandardU.h"
 #include "framework/KelactionsU.h"
 
@@ -54,7 +58,38 @@ TVyPmaster::TVyPmaster(QWidget* parent) : QWidget(parent)
 void TVyPmaster::CanClosePage(QObject* sender, bool& allowClose)
 {
     Q_UNUSED(sender);
-    allowClose = true;
+    allowClose = PostPendingEdits();
+}
+
+bool TVyPmaster::PostPendingEdits()
+{
+    TKelApp* app = KelApp();
+    const auto refuse = [app](const QString& message) {
+        if (app && app->Log)
+            app->Log->ShowError(message, TKelLog::TypeCaption(0));
+        return false;
+    };
+    for (TKelSet* set : findChildren<TKelSet*>()) {
+        // A set with cached updates is written by its screen's own command.
+        const bool editing = set->State() == TKelSetState::Edit || set->State() == TKelSetState::Insert;
+        if (!editing || set->KelCachedUpdates())
+            continue;
+        const int pendingBefore = set->ChangeCount();
+        try {
+            set->Post();
+        } catch (const EKelAbort&) {
+            return false; // a refusal that has already spoken for itself
+        } catch (const EKelError& error) {
+            return refuse(error.message());
+        }
+        if (set->ChangeCount() > pendingBefore || (app && !app->PendingError.isEmpty())) {
+            const QString message = app ? app->PendingError : QString();
+            if (app)
+                app->PendingError.clear();
+            return refuse(message);
+        }
+    }
+    return true;
 }
 
 void TVyPmaster::ShowTitle()

@@ -24,6 +24,7 @@ public:
     // The tab that holds the screen; null until the page manager places it.
     QWidget* Tab = nullptr;
 
+    // Allows the close once the screen's edits are written (PostPendingEdits).
     virtual void CanClosePage(QObject* sender, bool& allowClose);
     virtual void InitScreen() {}
     // Screens set Title here.
@@ -34,6 +35,11 @@ public:
     virtual void OpenDataWith(const QString& param) { Q_UNUSED(param); }
     virtual void ReopenData() {}
     virtual void PageActivated(const QString& param) { Q_UNUSED(param); }
+
+    // Posts every row of the screen's datasets still in edit state, so that
+    // closing never discards a typed value.  False, with the error shown,
+    // when a post is refused: the screen then stays open.
+    bool PostPendingEdits();
 
 protected:
     // The frame's column: the title strip first, then what the screen adds.

@@ -1,79 +1,58 @@
 #include "imaging/BlankPageU.h"
 
+#include "imaging/BlankPageLanes.h"
 #include "imaging/DibGraphicU.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-constexpr quint64 Ones = 0x0101010101010101ULL;
-constexpr quint64 Low7 = 0x7F7F7F7F7F7F7F7FULL;
-
-// Adds up the eight byte lanes of a word (each lane at most 255).
-quint64 SumOfBytes(quint64 lanes)
-{
-    const quint64 pairs = (lanes & 0x00FF00FF00FF00FFULL) + ((lanes >> 8) & 0x00FF00FF00FF00FFULL);
-    return (pairs * 0x0001000100010001ULL) >> 48;
-}
-
-// Per byte lane: the number of one bits (0..8).
-quint64 LaneBits(quint64 word)
-{
-    word -= (word >> 1) & 0x5555555555555555ULL;
-    word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
-    return (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-}
-
-// Per byte lane: 1 where the byte is 0.
-quint64 LaneZero(quint64 word)
-{
-    const quint64 nonZeroHigh = ((word & Low7) + Low7) | word;
-    return (~nonZeroHigh & ~Low7) >> 7;
-}
-
-struct TRowCounts {
-    quint64 Zero = 0;  // bytes equal to 0
-    quint64 One = 0;   // bytes equal to 1
-    quint64 Bits = 0;  // bits equal to 1
+// SSE2 is part of every x86-64 processor: the loop's floor.
+struct TSse2Lanes {
+    using Vector = __m128i;
+    static Vector Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Vector Splat(unsigned char b) { return _mm_set1_epi8(char(b)); }
+    static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
+    static Vector Add(Vector a, Vector b) { return _mm_add_epi8(a, b); }
+    static Vector Sub(Vector a, Vector b) { return _mm_sub_epi8(a, b); }
+    static Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+    // Bits counted in pairs, then nibbles, then bytes (no byte shuffle in SSE2).
+    static Vector BitsPerByte(Vector v)
+    {
+        v = Sub(v, And(_mm_srli_epi16(v, 1), Splat(0x55)));
+        v = Add(And(v, Splat(0x33)), And(_mm_srli_epi16(v, 2), Splat(0x33)));
+        return And(Add(v, _mm_srli_epi16(v, 4)), Splat(0x0F));
+    }
+    static std::uint64_t SumOfBytes(Vector v)
+    {
+        const Vector sums = _mm_sad_epu8(v, Splat(0));
+        return std::uint64_t(_mm_cvtsi128_si64(sums)) + std::uint64_t(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
+    }
+    static Vector LastLanes(int count) { return Load(LaneWindow + 16 + count); }
 };
 
-// Lane counters hold at most 255, so whole words are summed in blocks of 31.
-constexpr int WordsPerBlock = 31;
+using TCountLanes = void (*)(const unsigned char*, int, int, std::ptrdiff_t, TLaneCounts&);
 
-void CountRow(const uchar* row, int bytes, TRowCounts& counts)
+// The widest loop this processor runs, chosen once.
+TCountLanes FastestCountLanes()
 {
-    int i = 0;
-    while (i + 8 <= bytes) {
-        quint64 zero = 0, one = 0, bits = 0;
-        for (int word = 0; word < WordsPerBlock && i + 8 <= bytes; ++word, i += 8) {
-            quint64 value;
-            std::memcpy(&value, row + i, sizeof value);
-            zero += LaneZero(value);
-            one += LaneZero(value ^ Ones);
-            bits += LaneBits(value);
-        }
-        counts.Zero += SumOfBytes(zero);
-        counts.One += SumOfBytes(one);
-        counts.Bits += SumOfBytes(bits);
-    }
-    for (; i < bytes; ++i) {
-        const uchar value = row[i];
-        counts.Zero += value == 0;
-        counts.One += value == 1;
-        counts.Bits += SumOfBytes(LaneBits(value));
-    }
+    static const TCountLanes chosen = __builtin_cpu_supports("avx2") ? KelCountLanesAvx2 : KelCountLanesSse2;
+    return chosen;
 }
-
 } // namespace
+
+void KelCountLanesSse2(const unsigned char* first, int bytes, int height, std::ptrdiff_t stride, TLaneCounts& totals)
+{
+    CountLanes<TSse2Lanes>(first, bytes, height, stride, totals);
+}
 
 TPageStatistics ComputePageStatistics(const uchar* firstRow, int width, int height, qsizetype stride)
 {
     const int bytesPerRow = std::max(0, width) / 8;
-    TRowCounts counts;
-    for (int y = 0; y < height; ++y)
-        CountRow(firstRow + y * stride, bytesPerRow, counts);
+    TLaneCounts counts{};
+    FastestCountLanes()(firstRow, bytesPerRow, std::max(0, height), stride, counts);
 
     const quint64 examinedBits = quint64(bytesPerRow) * 8 * quint64(std::max(0, height));
     TPageStatistics s;

@@ -15,6 +15,12 @@ QString FailureText(const QString& fallback)
 
 } // namespace
 
+qint64 TImageHeader::PixelBytes() const
+{
+    const qint64 rowBytes = (qint64(Width) * BitsPerPixel + 31) / 32 * 4;
+    return rowBytes * Height;
+}
+
 TDibGraphic::TDibGraphic()
 {
     EnsureFreeImageReady();
@@ -131,6 +137,31 @@ void TDibGraphic::LoadFromBytes(const QByteArray& bytes, int index)
     if (!loaded)
         throw EImagingError(FailureText(QStringLiteral("Unable to read image %1 of a %2 file").arg(index + 1).arg(FormatName())));
     Dib = std::move(loaded);
+}
+
+std::optional<TImageHeader> TDibGraphic::ReadHeader(const QByteArray& bytes, int index) const
+{
+    if (!FreeImage_FIFSupportsNoPixels(FreeImageFormat()))
+        return std::nullopt;
+    TakeFreeImageMessage();
+    TFreeImageMemory memory(bytes);
+    auto headerOf = [](FIBITMAP* dib) {
+        return TImageHeader{int(FreeImage_GetWidth(dib)), int(FreeImage_GetHeight(dib)), int(FreeImage_GetBPP(dib))};
+    };
+    std::optional<TImageHeader> header;
+    if (index == 0) {
+        if (const TBitmapPtr dib{FreeImage_LoadFromMemory(FreeImageFormat(), memory.Handle(), FIF_LOAD_NOPIXELS)})
+            header = headerOf(dib.get());
+    } else if (FIMULTIBITMAP* pages = FreeImage_LoadMultiBitmapFromMemory(FreeImageFormat(), memory.Handle(), FIF_LOAD_NOPIXELS)) {
+        if (FIBITMAP* page = FreeImage_LockPage(pages, index)) {
+            header = headerOf(page);
+            FreeImage_UnlockPage(pages, page, FALSE);
+        }
+        FreeImage_CloseMultiBitmap(pages);
+    }
+    if (!header)
+        throw EImagingError(FailureText(QStringLiteral("Unable to read the header of image %1 of a %2 file").arg(index + 1).arg(FormatName())));
+    return header;
 }
 
 QByteArray TDibGraphic::EncodeToBytes() const

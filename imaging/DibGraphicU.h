@@ -6,8 +6,17 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QIODevice;
+
+// What the header of one image tells before any pixel is decoded.
+struct TImageHeader {
+    int Width = 0;
+    int Height = 0;
+    int BitsPerPixel = 0;
+    qint64 PixelBytes() const;  // the decoded bitmap's size, rows padded to 32 bits
+};
 
 // One image of the imaging kit: the pixels (a FreeImage bitmap) with their
 // resolution.  The class of an object names the file format it reads and
@@ -38,6 +47,9 @@ public:
     virtual bool CanRead(const QByteArray& bytes) const;
     virtual int ImageCount(const QByteArray& bytes) const;
     virtual void LoadFromBytes(const QByteArray& bytes, int index = 0);
+    // The size of one image without decoding it; empty when the format cannot tell
+    // without decoding.  Bytes that have no readable header raise EImagingError.
+    virtual std::optional<TImageHeader> ReadHeader(const QByteArray& bytes, int index = 0) const;
 
     // Writing: the image alone (the first page), then further pages where the format has pages.
     virtual void SaveToStream(QIODevice& stream);

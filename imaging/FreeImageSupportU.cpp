@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -118,7 +119,34 @@ QImage::Format ImageFormatFor(FIBITMAP* bitmap)
     }
 }
 
+// The holders of rows that bitmaps made by BitmapOverRows point into.
+std::mutex RowOwnersLock;
+std::unordered_map<FIBITMAP*, std::shared_ptr<void>> RowOwners;
+
 } // namespace
+
+void TFreeImageUnload::operator()(FIBITMAP* bitmap) const
+{
+    FreeImage_Unload(bitmap);
+    std::shared_ptr<void> owner;  // released after the lock
+    std::lock_guard<std::mutex> guard(RowOwnersLock);
+    if (const auto found = RowOwners.find(bitmap); found != RowOwners.end()) {
+        owner = std::move(found->second);
+        RowOwners.erase(found);
+    }
+}
+
+TBitmapPtr BitmapOverRows(BYTE* rows, FREE_IMAGE_TYPE type, int width, int height, int pitch, int bitsPerPixel,
+                          unsigned redMask, unsigned greenMask, unsigned blueMask, std::shared_ptr<void> owner)
+{
+    TBitmapPtr bitmap(FreeImage_ConvertFromRawBitsEx(FALSE, rows, type, width, height, pitch, unsigned(bitsPerPixel),
+                                                     redMask, greenMask, blueMask, FALSE));
+    if (bitmap) {
+        std::lock_guard<std::mutex> guard(RowOwnersLock);
+        RowOwners[bitmap.get()] = std::move(owner);
+    }
+    return bitmap;
+}
 
 void EnsureFreeImageReady()
 {

@@ -9,9 +9,15 @@
 // the transforms.  FreeImage's scan line 0 is the bottom row of the picture.
 
 struct TFreeImageUnload {
-    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+    void operator()(FIBITMAP* bitmap) const;
 };
 using TBitmapPtr = std::unique_ptr<FIBITMAP, TFreeImageUnload>;
+
+// A bitmap over pixel rows (bottom row first) that another object holds, such as
+// the decoder's shared area: no copy is made, and `owner` lives until the bitmap
+// is unloaded through TBitmapPtr.
+TBitmapPtr BitmapOverRows(BYTE* rows, FREE_IMAGE_TYPE type, int width, int height, int pitch, int bitsPerPixel,
+                          unsigned redMask, unsigned greenMask, unsigned blueMask, std::shared_ptr<void> owner);
 
 // Installs the message hook and silences libtiff's "unknown tag" noise; safe to call often.
 void EnsureFreeImageReady();

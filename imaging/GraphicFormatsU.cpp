@@ -1,12 +1,15 @@
 #include "imaging/GraphicFormatsU.h"
 
+#include "imaging/ImageDecoderU.h"
 #include "imaging/ImagingErrorU.h"
 #include "imaging/PdfGraphicU.h"
 #include "imaging/TiffPagesU.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
+#include <QtEndian>
 
 // ---- TTiffGraphic
 
@@ -72,6 +75,15 @@ TBitmapPtr TGifGraphic::BitmapForSaving() const
     return TBitmapPtr(FreeImage_ColorQuantize(trueColour ? trueColour.get() : dib, FIQ_WUQUANT));
 }
 
+std::optional<TImageHeader> TGifGraphic::ReadHeader(const QByteArray& bytes, int) const
+{
+    // FreeImage reads no GIF header alone; the logical screen bounds every frame.
+    if (bytes.size() < 10 || !bytes.startsWith("GIF8"))
+        throw EImagingError(QStringLiteral("Not a GIF file"));
+    const auto* screen = reinterpret_cast<const uchar*>(bytes.constData() + 6);
+    return TImageHeader{qFromLittleEndian<quint16>(screen), qFromLittleEndian<quint16>(screen + 2), 8};
+}
+
 // ---- TGraphicFormats
 
 namespace {
@@ -85,6 +97,22 @@ TGraphicFormats::TFactory FactoryOf()
 QString ExtensionOf(const QString& fileName)
 {
     return QFileInfo(fileName).suffix();
+}
+
+// The formats a stored MIME type stands for.
+QStringList FormatsOfMimeType(const QString& mimeType)
+{
+    static const QHash<QString, QStringList> formats{
+        {QStringLiteral("image/tiff"), {QStringLiteral("TIF")}},
+        {QStringLiteral("image/jpeg"), {QStringLiteral("JPG")}},
+        {QStringLiteral("image/png"), {QStringLiteral("PNG")}},
+        {QStringLiteral("image/gif"), {QStringLiteral("GIF")}},
+        {QStringLiteral("image/bmp"), {QStringLiteral("BMP")}},
+        {QStringLiteral("image/x-ms-bmp"), {QStringLiteral("BMP")}},
+        {QStringLiteral("image/jp2"), {QStringLiteral("JP2")}},
+        {QStringLiteral("application/pdf"), {QStringLiteral("PDF")}},
+    };
+    return formats.value(mimeType.trimmed().toLower());
 }
 
 EImagingError UnsupportedFormat(const QString& extension)
@@ -102,6 +130,7 @@ TGraphicFormats& TGraphicFormats::Instance()
         kit.RegisterFileFormat(QStringLiteral("TIFF"), QStringLiteral("Tagged Image File Format"), FactoryOf<TTiffGraphic>());
         kit.RegisterFileFormat(QStringLiteral("JPG"), QStringLiteral("JPEG Image File"), FactoryOf<TJpegGraphic>());
         kit.RegisterFileFormat(QStringLiteral("JPEG"), QStringLiteral("JPEG Image File"), FactoryOf<TJpegGraphic>());
+        kit.RegisterFileFormat(QStringLiteral("JP2"), QStringLiteral("JPEG 2000"), FactoryOf<TJp2Graphic>());
         kit.RegisterFileFormat(QStringLiteral("PNG"), QStringLiteral("Portable Network Graphics"), FactoryOf<TPngGraphic>());
         kit.RegisterFileFormat(QStringLiteral("GIF"), QStringLiteral("CompuServe Graphics Interchange"), FactoryOf<TGifGraphic>());
         kit.RegisterFileFormat(QStringLiteral("BMP"), QStringLiteral("Bitmap file"), FactoryOf<TBitmapGraphic>());
@@ -164,31 +193,40 @@ std::unique_ptr<TDibGraphic> TGraphicFormats::CreateForFileName(const QString& f
     return CreateForExtension(ExtensionOf(fileName));
 }
 
-std::unique_ptr<TDibGraphic> TGraphicFormats::ReaderFor(const QByteArray& bytes, const QString& formatHint) const
+QStringList TGraphicFormats::AdmittedFormats(const TImageSource& source) const
 {
-    if (const TEntry* hinted = Find(formatHint)) {
-        auto reader = hinted->Factory();
-        if (reader->CanRead(bytes))
-            return reader;
+    const QString named = ExtensionOf(source.FileName).toUpper();
+    QStringList claimed{source.FormatHint.toUpper(), named};
+    claimed += FormatsOfMimeType(source.MimeType);
+    const bool namedIcon = IsRegistered(named) && CreateForExtension(named)->FormatName() == QLatin1String("ICO");
+    QStringList admitted;
+    for (const QString& key : claimed) {
+        if (!IsRegistered(key) || admitted.contains(key))
+            continue;
+        // Icons are sniffed only when the name says so: their loader trusts what it reads.
+        if (!namedIcon && CreateForExtension(key)->FormatName() == QLatin1String("ICO"))
+            continue;
+        admitted << key;
     }
-    for (const TEntry& entry : Entries) {
-        auto reader = entry.Factory();
-        if (reader->CanRead(bytes))
-            return reader;
-    }
-    throw UnsupportedFormat(formatHint);
+    return admitted;
 }
 
-int TGraphicFormats::ImageCount(const QByteArray& bytes, const QString& formatHint) const
+TImageReadJob TGraphicFormats::JobFor(const TImageSource& source, int index) const
 {
-    return ReaderFor(bytes, formatHint)->ImageCount(bytes);
+    TImageReadJob job{AdmittedFormats(source), index, Limits, QFileInfo(source.FileName).fileName()};
+    if (job.Formats.isEmpty())
+        throw UnsupportedFormat(source.FormatHint.isEmpty() ? ExtensionOf(source.FileName) : source.FormatHint);
+    return job;
 }
 
-std::unique_ptr<TDibGraphic> TGraphicFormats::Load(const QByteArray& bytes, const QString& formatHint, int index) const
+int TGraphicFormats::ImageCount(const QByteArray& bytes, const TImageSource& source) const
 {
-    auto graphic = ReaderFor(bytes, formatHint);
-    graphic->LoadFromBytes(bytes, index);
-    return graphic;
+    return TImageDecoder::Instance().Count(bytes, JobFor(source, 0));
+}
+
+std::unique_ptr<TDibGraphic> TGraphicFormats::Load(const QByteArray& bytes, const TImageSource& source, int index) const
+{
+    return TImageDecoder::Instance().Read(*this, bytes, JobFor(source, index)).Graphic;
 }
 
 QByteArray TGraphicFormats::ReadRegisteredFile(const QString& fileName) const
@@ -203,24 +241,21 @@ QByteArray TGraphicFormats::ReadRegisteredFile(const QString& fileName) const
 
 int TGraphicFormats::FileImageCount(const QString& fileName) const
 {
-    return ImageCount(ReadRegisteredFile(fileName), ExtensionOf(fileName));
+    return ImageCount(ReadRegisteredFile(fileName), {fileName, {}, {}});
 }
 
 std::unique_ptr<TDibGraphic> TGraphicFormats::LoadFile(const QString& fileName, int index) const
 {
-    return Load(ReadRegisteredFile(fileName), ExtensionOf(fileName), index);
+    return Load(ReadRegisteredFile(fileName), {fileName, {}, {}}, index);
 }
 
 std::vector<std::unique_ptr<TDibGraphic>> TGraphicFormats::LoadAllFromFile(const QString& fileName) const
 {
     const QByteArray bytes = ReadRegisteredFile(fileName);
-    const auto reader = ReaderFor(bytes, ExtensionOf(fileName));
-    const int count = reader->ImageCount(bytes);
+    const TImageSource source{fileName, {}, {}};
+    const int count = ImageCount(bytes, source);
     std::vector<std::unique_ptr<TDibGraphic>> images;
-    for (int index = 0; index < count; ++index) {
-        auto image = reader->Clone();
-        image->LoadFromBytes(bytes, index);
-        images.push_back(std::move(image));
-    }
+    for (int index = 0; index < count; ++index)
+        images.push_back(Load(bytes, source, index));
     return images;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/DibGraphicU.h"
+#include "imaging/ImageReaderU.h"
 
 #include <functional>
 #include <vector>
@@ -63,10 +64,20 @@ class TGifGraphic : public TDibGraphic {
 public:
     QString FormatName() const override { return QStringLiteral("GIF"); }
     std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TGifGraphic>(*this); }
+    std::optional<TImageHeader> ReadHeader(const QByteArray& bytes, int index = 0) const override;
 
 protected:
     FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_GIF; }
     TBitmapPtr BitmapForSaving() const override;  // GIF holds palette images only
+};
+
+class TJp2Graphic : public TDibGraphic {
+public:
+    QString FormatName() const override { return QStringLiteral("JP2"); }
+    std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TJp2Graphic>(*this); }
+
+protected:
+    FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_JP2; }
 };
 
 class TIconGraphic : public TDibGraphic {
@@ -80,6 +91,14 @@ protected:
 
 // The archive's writer settings, for OnBeforeSave: TIFF compression by pixel format, PNG interlaced.
 void ApplyArchiveSaveOptions(TDibGraphic& writer);
+
+// What is known of a file besides its bytes.  Its name (shown in messages) and its
+// stored MIME type admit the formats its content may be read as; the hint is tried first.
+struct TImageSource {
+    QString FileName;
+    QString MimeType;
+    QString FormatHint;  // an extension; the editor reads archive pages as "JPG"
+};
 
 // Which graphic class stands for which file extension.
 class TGraphicFormats {
@@ -98,13 +117,21 @@ public:
     std::unique_ptr<TDibGraphic> CreateForExtension(const QString& extension) const;
     std::unique_ptr<TDibGraphic> CreateForFileName(const QString& fileName) const;
 
-    // Reading tries the class of the format hint first, then the format the content shows.
-    std::unique_ptr<TDibGraphic> ReaderFor(const QByteArray& bytes, const QString& formatHint) const;
-    int ImageCount(const QByteArray& bytes, const QString& formatHint) const;
-    std::unique_ptr<TDibGraphic> Load(const QByteArray& bytes, const QString& formatHint, int index = 0) const;
+    // The formats a file's content may be read as, in the order they are tried: the hint,
+    // the name's extension, the stored MIME type.  An icon only when the name says so:
+    // sniffing never wanders into formats the file does not claim.
+    QStringList AdmittedFormats(const TImageSource& source) const;
+
+    // Reading a file from outside the program: among its admitted formats, after a
+    // header check against Limits.  Damaged or oversized content raises EImageRefused
+    // naming the file; a name of no registered format raises the unsupported-format error.
+    int ImageCount(const QByteArray& bytes, const TImageSource& source) const;
+    std::unique_ptr<TDibGraphic> Load(const QByteArray& bytes, const TImageSource& source, int index = 0) const;
     int FileImageCount(const QString& fileName) const;
     std::unique_ptr<TDibGraphic> LoadFile(const QString& fileName, int index = 0) const;
     std::vector<std::unique_ptr<TDibGraphic>> LoadAllFromFile(const QString& fileName) const;
+
+    TImageLimits Limits;  // a setting of the program
 
 private:
     struct TEntry {
@@ -114,6 +141,7 @@ private:
     };
     const TEntry* Find(const QString& extension) const;
     QByteArray ReadRegisteredFile(const QString& fileName) const;
+    TImageReadJob JobFor(const TImageSource& source, int index) const;
 
     std::vector<TEntry> Entries;
 };

@@ -91,10 +91,10 @@ void TImageScrollBox::LoadAllFromFile(const QString& fileName)
     Report(100);
 }
 
-void TImageScrollBox::LoadFromBytes(const QByteArray& bytes, const QString& formatHint)
+void TImageScrollBox::LoadFromBytes(const QByteArray& bytes, const TImageSource& source)
 {
     Report(0);
-    SetGraphic(TGraphicFormats::Instance().Load(bytes, formatHint));
+    SetGraphic(TGraphicFormats::Instance().Load(bytes, source));
     Report(100);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/DibGraphicU.h"
+#include "imaging/GraphicFormatsU.h"
 #include "imaging/ProgressU.h"
 #include "imaging/ViewGeometryU.h"
 
@@ -33,7 +34,7 @@ public:
 
     void LoadFromFile(const QString& fileName, int index = 0);
     void LoadAllFromFile(const QString& fileName);
-    void LoadFromBytes(const QByteArray& bytes, const QString& formatHint);
+    void LoadFromBytes(const QByteArray& bytes, const TImageSource& source);  // a file from outside: see TGraphicFormats::Load
     // Writes the displayed image in the format the extension names; OnBeforeSave sees the writer first.
     void SaveToStream(QIODevice& stream, const QString& extension);
 

@@ -3,6 +3,7 @@
 #include "imaging/ImagingErrorU.h"
 
 #include <QPageLayout>
+#include <cmath>
 #include <mutex>
 #include <poppler-qt6.h>
 
@@ -25,6 +26,16 @@ std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& bytes)
 
 } // namespace
 
+std::shared_ptr<void> TPdfGraphic::KeepReaderReady()
+{
+    // poppler keeps its global state while any document is open.
+    static const QByteArray onePage("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>endobj\n"
+                                    "trailer<</Root 1 0 R>>\n%%EOF\n");
+    return std::shared_ptr<Poppler::Document>(OpenDocument(onePage));
+}
+
 TPdfGraphic::TPdfGraphic(const TPdfGraphic& other) : TDibGraphic(other) {}
 
 TPdfGraphic::~TPdfGraphic()
@@ -40,6 +51,16 @@ bool TPdfGraphic::CanRead(const QByteArray& bytes) const
 int TPdfGraphic::ImageCount(const QByteArray& bytes) const
 {
     return OpenDocument(bytes)->numPages();
+}
+
+std::optional<TImageHeader> TPdfGraphic::ReadHeader(const QByteArray& bytes, int index) const
+{
+    const auto page = OpenDocument(bytes)->page(index);
+    if (!page)
+        throw EImagingError(QStringLiteral("The PDF document has no page %1").arg(index + 1));
+    const QSizeF points = page->pageSizeF();  // 1/72 inch
+    const double scale = RenderDotsPerInch / 72.0;
+    return TImageHeader{int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale)), 32};
 }
 
 void TPdfGraphic::LoadFromBytes(const QByteArray& bytes, int index)

@@ -20,10 +20,15 @@ public:
     bool CanRead(const QByteArray& bytes) const override;
     int ImageCount(const QByteArray& bytes) const override;
     void LoadFromBytes(const QByteArray& bytes, int index = 0) override;
+    std::optional<TImageHeader> ReadHeader(const QByteArray& bytes, int index = 0) const override;
 
     void SaveToStream(QIODevice& stream) override;
     void AppendToStream(QIODevice& stream) override;
     void FinishDocument();
+
+    // Holds poppler's global state ready while the result lives, so that processes
+    // forked from the holder read PDF pages without setting it up again.
+    static std::shared_ptr<void> KeepReaderReady();
 
     QString FormatName() const override { return QStringLiteral("PDF"); }
     std::unique_ptr<TDibGraphic> Clone() const override { return std::make_unique<TPdfGraphic>(*this); }

@@ -3,6 +3,7 @@
 #include "imaging/ImagingErrorU.h"
 
 #include <QIODevice>
+#include <QSet>
 #include <QtEndian>
 #include <array>
 
@@ -112,8 +113,12 @@ void RelocateDirectory(QByteArray& page, const TTiffOrder& order, quint32 at, qu
     }
 }
 
+// Reads bytes the file holds; an offset or count that points past its end is refused
+// before the stream moves (a buffer would grow to reach it).
 QByteArray ReadAt(QIODevice& stream, qint64 at, qint64 size)
 {
+    if (at < 0 || size < 0 || at + size > stream.size())
+        throw BadTiff(QStringLiteral("an offset points outside the file"));
     if (!stream.seek(at))
         throw BadTiff(stream.errorString());
     const QByteArray bytes = stream.read(size);
@@ -126,10 +131,14 @@ QByteArray ReadAt(QIODevice& stream, qint64 at, qint64 size)
 qint64 LastNextPointer(QIODevice& stream, const TTiffOrder& order)
 {
     qint64 pointer = 4;
-    quint32 directory = order.Read32(ReadAt(stream, pointer, 4), 0);
-    for (int guard = 0; directory != 0; ++guard) {
-        if (guard > 100000)
+    quint32 directory = order.Read32(ReadAt(stream, 0, 8), pointer);
+    QSet<quint32> visited;
+    while (directory != 0) {
+        if (directory < 8)
+            throw BadTiff(QStringLiteral("a directory overlaps the header"));
+        if (visited.contains(directory))
             throw BadTiff(QStringLiteral("the directories form a loop"));
+        visited.insert(directory);
         const quint16 count = order.Read16(ReadAt(stream, directory, 2), 0);
         pointer = qint64(directory) + 2 + qint64(count) * EntrySize;
         directory = order.Read32(ReadAt(stream, pointer, 4), 0);

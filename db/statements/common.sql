@@ -78,3 +78,12 @@ DELETE FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID = :document OR ID = :docu
 
 -- name: archive.template_tables
 SELECT TABLE_NAME, PARENTID FROM {archive}.T_METADATA WHERE ID = :template OR PARENTID = :template
+
+-- name: archive.parent_within_project
+WITH RECURSIVE UP (ID, PRNT, steps) AS (
+  SELECT ID, PRNT, 1 FROM {archive}.VYPROJECTS WHERE ID = :parent
+  UNION ALL
+  SELECT P.ID, P.PRNT, UP.steps + 1 FROM {archive}.VYPROJECTS P JOIN UP ON P.ID = UP.PRNT
+   WHERE UP.ID <> :project -- the climb stops at the project, and a cycle above it ends by the count
+     AND UP.steps < (SELECT count(*) FROM {archive}.VYPROJECTS))
+SELECT count(*) FROM UP WHERE ID = :project

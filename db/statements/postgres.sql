@@ -15,11 +15,20 @@ SELECT {archive}.getAllProjectParents(:project) AS mParents
 -- name: archive.copy_file_to_versions
 SELECT {archive}.copyDocFileToVersions(:pid, :puser) AS ID
 
--- name: archive.table_exists
-SELECT count(*) FROM information_schema.tables WHERE table_schema = lower('{archive}') AND upper(table_name) = upper(:name)
+-- name: archive.object_exists
+SELECT (SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+         WHERE n.nspname IN (lower('{archive}'), lower('{manager}')) AND c.relname = lower(:name))
+     + (SELECT count(*) FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace
+         WHERE n.nspname IN (lower('{archive}'), lower('{manager}')) AND t.typname = lower(:name))
 
 -- name: archive.reserve_keys
 SELECT nextval('{archive}.seq') AS ID FROM generate_series(1, CAST(:count AS INTEGER))
 
 -- name: archive.table_columns
 SELECT column_name FROM information_schema.columns WHERE table_schema = '{archive}' AND table_name = lower(:table)
+
+-- name: archive.column_types
+SELECT column_name, CASE WHEN character_maximum_length IS NULL THEN data_type
+       ELSE 'VARCHAR(' || character_maximum_length || ')' END AS type
+  FROM information_schema.columns
+ WHERE table_schema IN (lower('{archive}'), lower('{manager}')) AND table_name = lower(:table)

@@ -13,11 +13,14 @@ UPDATE KEL_SEQUENCES SET VAL = VAL + 1 WHERE upper(NAME) = upper(:name) RETURNIN
 -- name: archive.copy_file_to_versions
 INSERT INTO UTILS_COPYDOCFILETOVERSIONS (PID, PUSER) VALUES (:pid, :puser)
 
--- name: archive.table_exists
-SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') AND upper(name) = upper(:name)
+-- name: archive.object_exists
+SELECT count(*) FROM sqlite_master WHERE upper(name) = upper(:name)
 
 -- name: archive.reserve_keys
 UPDATE KEL_SEQUENCES SET VAL = VAL + :count WHERE NAME = 'SEQ' RETURNING VAL + 1 - :count AS ID
 
 -- name: archive.table_columns
 SELECT name FROM pragma_table_info(:table)
+
+-- name: archive.column_types
+SELECT name, type FROM pragma_table_info(:table)

@@ -5,7 +5,10 @@
 #include "app/VyCommandsU.h"
 #include "core/KelPasswordU.h"
 #include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
+
+#include <QCryptographicHash>
 
 class TestCommands : public QObject {
     Q_OBJECT
@@ -26,7 +29,73 @@ class TestCommands : public QObject {
         return {status, out, err};
     }
 
+    // Another program's SQLite database, in the rollback journal mode, or a
+    // file that is no database at all.
+    static void writeForeignFile(const QString& path, bool database)
+    {
+        if (!database) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+            return;
+        }
+        TKelConnection other(QStringLiteral("other_program"));
+        other.open(TKelServiceAddress::parse(path), QString(), QString());
+        other.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        other.exec(QStringLiteral("CREATE TABLE their_notes (id INTEGER PRIMARY KEY, note TEXT)"));
+        other.exec(QStringLiteral("INSERT INTO their_notes (note) VALUES (?)"), {QStringLiteral("ملاحظة")});
+    }
+
+    static QByteArray checksum(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                              : QByteArray();
+    }
+
 private Q_SLOTS:
+    void foreignSqliteFileIsLeftUnchanged_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // "FILE" names the foreign file; empty: the login
+        QTest::addColumn<bool>("database");
+        const QString letter = QStringLiteral(KEL_TEST_DATA "/templates/letter.json");
+        const QList<QPair<const char*, QStringList>> commands = {
+            {"init-db", {"--init-db", "FILE"}},
+            {"set-password", {"--set-password", "المدير", "FILE"}},
+            {"sample-data", {"--sample-data", "FILE"}},
+            {"install-template", {"--install-template", letter, "FILE"}},
+            {"login", {}}};
+        for (const auto& [name, arguments] : commands) {
+            QTest::addRow("%s, foreign database", name) << arguments << true;
+            QTest::addRow("%s, not a database", name) << arguments << false;
+        }
+    }
+
+    void foreignSqliteFileIsLeftUnchanged()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::SQLite)
+            QSKIP("a server's foreign schemas are checked by the schema tests");
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, database);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("their.db"));
+        writeForeignFile(path, database);
+        const QByteArray before = checksum(path);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        if (arguments.isEmpty()) {
+            TVyMyApp app;
+            app.Init();
+            QVERIFY_THROWS_EXCEPTION(EKelSchemaError, app.ValidateLogin(QStringLiteral("المدير"), QStringLiteral("x"), path));
+        } else {
+            arguments.replaceInStrings(QStringLiteral("FILE"), path);
+            const Outcome outcome = run(arguments, QStringLiteral("كلمة\n"));
+            QCOMPARE(outcome.status, 1);
+            QVERIFY2(outcome.err.contains(QStringLiteral("ولم يُغيَّر فيها شيء")), qPrintable(outcome.err));
+        }
+        QCOMPARE(checksum(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+    }
+
     void noCommandStartsTheProgram()
     {
         QCOMPARE(run({}).status, -1);

@@ -64,6 +64,17 @@ QString contractWith(int element, const QString& property, const QJsonValue& val
     return text(definition);
 }
 
+// The contract template with `extra` more input fields.
+QString contractWithFields(int extra)
+{
+    QJsonObject definition = contract();
+    QJsonArray ctrls = definition.value(QStringLiteral("ctrls")).toArray();
+    for (int i = 0; i < extra; ++i)
+        ctrls.append(input(QStringLiteral("singlelinetext"), QStringLiteral("F%1").arg(i), QStringLiteral("حقل")));
+    definition.insert(QStringLiteral("ctrls"), ctrls);
+    return text(definition);
+}
+
 int count(TKelConnection& connection, const QString& table)
 {
     return KelScalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.%1").arg(table)).toInt();
@@ -71,7 +82,7 @@ int count(TKelConnection& connection, const QString& table)
 
 bool tableExists(TKelConnection& connection, const QString& table)
 {
-    QSqlQuery query = connection.run(QStringLiteral("archive.table_exists"), {{QStringLiteral("name"), table}});
+    QSqlQuery query = connection.run(QStringLiteral("archive.object_exists"), {{QStringLiteral("name"), table}});
     return query.next() && query.value(0).toInt() > 0;
 }
 
@@ -121,6 +132,23 @@ private Q_SLOTS:
         QTest::newRow("grid column MASTERID")
             << contractWith(4, QStringLiteral("DataColumns"), QJsonArray{QJsonObject{{QStringLiteral("bindto"), QStringLiteral("MasterId")}}})
             << "MasterId";
+        QTest::newRow("manager table") << contractWith(0, QStringLiteral("TableName"), QStringLiteral("KEL_USER"))
+                                       << "KEL_USER";
+        QTest::newRow("grid named like an index") << contractWith(4, QStringLiteral("BindTo"), QStringLiteral("VYPROJECTS_PRNT"))
+                                                  << "VYPROJECTS_PRNT";
+        QTest::newRow("table named like the grid's index")
+            << contractWith(0, QStringLiteral("TableName"), QStringLiteral("TPL_CONTRACT_PAY_MASTERID")) << "TPL_CONTRACT_PAY_MASTERID";
+        QTest::newRow("name kept for the engine") << contractWith(0, QStringLiteral("TableName"), QStringLiteral("SQLITE_x"))
+                                                  << "SQLITE_x";
+        QTest::newRow("too many fields") << contractWithFields(1598) << "1600";
+        QTest::newRow("caption too long") << contractWith(0, QStringLiteral("Caption"), QString(501, QChar(u'ع')))
+                                          << "عنوان النموذج";
+        QTest::newRow("label too long") << contractWith(1, QStringLiteral("Label"), QString(501, QChar(u'ع')))
+                                        << "عنوان الحقل PARTY";
+        QTest::newRow("NUL in a label") << contractWith(2, QStringLiteral("Label"), QStringLiteral("تاريخ") + QChar(u'\0'))
+                                        << "عنوان الحقل SIGNED_ON";
+        QTest::newRow("NUL in the grid's label") << contractWith(4, QStringLiteral("Label"), QChar(u'\0') + QStringLiteral("دفعات"))
+                                                 << "عنوان الجدول التفصيلي";
         QTest::newRow("not JSON") << QStringLiteral("{\"ctrls\": [") << "JSON";
         QTest::newRow("no ctrls") << QStringLiteral("{\"controls\": []}") << "ctrls";
     }

@@ -6,8 +6,11 @@
 
 #include "archive/TemplateInstallerU.h"
 #include "archive/TemplateUnit.h"
+#include "core/KelAppU.h"
+#include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "framework/KelDBEditU.h"
+#include "framework/KelactionsU.h"
 
 #include <QGroupBox>
 #include <QJsonDocument>
@@ -46,6 +49,8 @@ class TestTemplateForm : public QObject {
     {
         db().exec(db().render(QStringLiteral("INSERT INTO {archive}.T_METADATA (ID, PROJID, OBJ) VALUES (?, ?, '{}')")), {id, project});
     }
+
+    void run(const QString& statement, const QVariantList& values = {}) { db().exec(db().render(statement), values); }
 
     int count(const QString& table, int id)
     {
@@ -163,6 +168,149 @@ private Q_SLOTS:
         QSqlQuery detail = db().exec(db().render(QStringLiteral("SELECT MASTERID FROM {archive}.TPL_DEAL_PAY")));
         QVERIFY(detail.next());
         QCOMPARE(detail.value(0).toInt(), 900);
+    }
+
+    void aFieldThatDoesNotConvertKeepsTheWindowFromSaving_data()
+    {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a date that does not exist") << 1 << QStringLiteral("31/02/2020")
+                                                    << TKelSet::invalidValueMessage(QString(), TKelFieldKind::Date)
+                                                    << QStringLiteral("التاريخ");
+        QTest::newRow("a number that is not one") << 2 << QStringLiteral("abc")
+                                                  << TKelSet::invalidValueMessage(QStringLiteral("abc"), TKelFieldKind::Float)
+                                                  << QStringLiteral("القيمة");
+    }
+    void aFieldThatDoesNotConvertKeepsTheWindowFromSaving()
+    {
+        QFETCH(int, input);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        QFETCH(QString, label);
+        installContract();
+        TKelScriptedDialogs dialogs;
+        TKelApp app;
+        app.Log->Switches = TKelLog::StatusBarOut;
+        addProject(10, 0);
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (902, 10, 'd')"));
+        run(QStringLiteral("INSERT INTO {archive}.TPL_DEAL (ID, PARTY, SIGNED_ON, AMOUNT) VALUES (902, 'p', ?, 7)"),
+            {QDate(2020, 1, 15)});
+        TTemplateForm form(db(), contract());
+        BuildTemplateControls(form, contract(), QStringLiteral("عقد"));
+        form.OpenFor(902);
+        form.vyqDOCS.Edit();
+        TKelDBEdit* edit = form.InputEdits.at(input);
+        const QString earlier = form.MasterSet.AsString(edit->fieldName());
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClicks(form.InputEdits.at(0), QStringLiteral("q")); // another field typed afterwards
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(edit->InvalidReason(), reason);
+        QCOMPARE(edit->toolTip(), reason);
+        QCOMPARE(form.MasterSet.AsString(edit->fieldName()), earlier);
+
+        TKelAction* save = form.KelActionList1->Actions().constFirst();
+        form.KelActionList1->RunAction(save);
+        QCOMPARE(app.Log->Entries.size(), 1);
+        QCOMPARE(app.Log->Entries.constFirst().LogTyp, 0);
+        QCOMPARE(app.Log->Entries.constFirst().Msg, label + QStringLiteral(": ") + reason);
+        QCOMPARE(KelScalar(db(), QStringLiteral("SELECT PARTY FROM {archive}.TPL_DEAL WHERE ID = 902")).toString(), QStringLiteral("p"));
+
+        // Mended, the same window saves what it shows.
+        edit->selectAll();
+        QTest::keyClicks(edit, input == 1 ? QStringLiteral("28/02/2020") : QStringLiteral("12.5"));
+        QVERIFY(edit->InvalidReason().isEmpty());
+        form.KelActionList1->RunAction(save);
+        QCOMPARE(app.Log->Entries.constLast().LogTyp, 1);
+        QCOMPARE(app.Log->Entries.constLast().Msg, QStringLiteral("تم الحفظ"));
+        QCOMPARE(KelScalar(db(), QStringLiteral("SELECT PARTY FROM {archive}.TPL_DEAL WHERE ID = 902")).toString(),
+                 QStringLiteral("pq"));
+    }
+
+    void closingWithUnsavedChangesAsksFirst_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("nothing typed") << false << int(QMessageBox::Cancel) << false << true << QStringLiteral("d");
+        QTest::newRow("save first") << true << int(QMessageBox::Yes) << true << true << QStringLiteral("dx");
+        QTest::newRow("close without saving") << true << int(QMessageBox::No) << true << true << QStringLiteral("d");
+        QTest::newRow("stay") << true << int(QMessageBox::Cancel) << true << false << QStringLiteral("d");
+    }
+    void closingWithUnsavedChangesAsksFirst()
+    {
+        QFETCH(bool, typing);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        QFETCH(QString, stored);
+        installContract();
+        TKelScriptedDialogs dialogs;
+        addProject(10, 0);
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (903, 10, 'd')"));
+        TTemplateForm form(db(), contract());
+        BuildTemplateControls(form, contract(), QStringLiteral("عقد"));
+        form.OpenFor(903);
+        form.vyqDOCS.Edit();
+        if (typing) {
+            auto* name = form.findChildren<TKelDBEdit*>().constFirst();
+            QCOMPARE(name->fieldName(), QStringLiteral("NAME"));
+            name->end(false);
+            QTest::keyClicks(name, QStringLiteral("x"));
+        }
+        dialogs.answerMessage(QMessageBox::StandardButton(answer));
+        form.setResult(-1);
+        form.reject();
+        QCOMPARE(dialogs.messageTexts().contains(TTemplateForm::UnsavedQuestion), asked);
+        QCOMPARE(form.result() == QDialog::Rejected, closes);
+        QCOMPARE(KelScalar(db(), QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS WHERE ID = 903")).toString(), stored);
+    }
+
+    void detailRowsOfANewDocumentWaitForItsSave_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved") << true;
+        QTest::newRow("closed without saving") << false;
+    }
+    void detailRowsOfANewDocumentWaitForItsSave()
+    {
+        QFETCH(bool, saved);
+        installContract();
+        TKelScriptedDialogs dialogs;
+        addProject(10, 0);
+        TTemplateForm form(db(), contract());
+        BuildTemplateControls(form, contract(), QStringLiteral("عقد"));
+        form.OpenFor(904); // a document with no row yet, as "جديد" makes it
+        form.vyqDOCS.Append();
+        form.vyqDOCS.SetValue(QStringLiteral("ID"), 904);
+        form.vyqDOCS.SetValue(QStringLiteral("PROJID"), 10);
+        for (int paid : {5, 6}) {
+            form.DetailSet.Append();
+            form.DetailSet.SetValue(QStringLiteral("PAID"), paid);
+            form.DetailSet.Post();
+        }
+        const QString details = QStringLiteral("SELECT count(*) FROM {archive}.TPL_DEAL_PAY WHERE MASTERID = 904");
+        QCOMPARE(KelScalar(db(), details).toInt(), 0);
+        QVERIFY(form.HasUnsavedChanges());
+        if (saved) {
+            form.Save();
+        } else {
+            dialogs.answerMessage(QMessageBox::No);
+            form.reject();
+        }
+        QCOMPARE(count(QStringLiteral("VYPROJ_DOCS"), 904), saved ? 1 : 0);
+        QCOMPARE(KelScalar(db(), details).toInt(), saved ? 2 : 0);
+        if (!saved)
+            return;
+        // The document exists now: a further detail row goes at once.
+        form.DetailSet.Append();
+        form.DetailSet.SetValue(QStringLiteral("PAID"), 7);
+        form.DetailSet.Post();
+        QCOMPARE(KelScalar(db(), details).toInt(), 3);
     }
 
     void failedSaveWritesNeither()

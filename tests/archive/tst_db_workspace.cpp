@@ -12,7 +12,10 @@
 #include "archive/zprojectdocsU.h"
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
+#include "db/KelErrorsU.h"
 #include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
+#include "framework/DoxDBGrid.h"
 #include "framework/KelTreeU.h"
 #include "framework/KelactionsU.h"
 
@@ -100,6 +103,77 @@ private Q_SLOTS:
         QVERIFY(file && file->parent() && file->parent()->data(TKelDbTreeModel::KeyRole).toString() == QStringLiteral("3000"));
     }
 
+    void aProjectWithoutANameStillNamesItsNumber()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1002, 1000, NULL)"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (2001, 1002, 'مستند')"));
+        m_screen->VyRActions->RefreshData();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1002));
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("prjname")), QStringLiteral("-1002"));
+    }
+
+    void aProjectMovesOnlyOutsideItsOwnBranch_data()
+    {
+        QTest::addColumn<int>("project");
+        QTest::addColumn<int>("parent");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("under itself") << 1000 << 1000 << true;
+        QTest::newRow("under its child") << 1000 << 1001 << true;
+        QTest::newRow("under its grandchild") << 1000 << 1003 << true;
+        QTest::newRow("under a sibling") << 1001 << 1002 << false;
+    }
+    void aProjectMovesOnlyOutsideItsOwnBranch()
+    {
+        QFETCH(int, project);
+        QFETCH(int, parent);
+        QFETCH(bool, refused);
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1002, 1000, 'أخ')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1003, 1001, 'حفيد')"));
+        m_screen->VyRActions->RefreshData();
+        const int before = scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {project}).toInt();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), project));
+        m_screen->VyQ->Edit();
+        m_screen->VyQ->SetValue(QStringLiteral("PRNT"), parent);
+        QString refusal;
+        try {
+            m_screen->VyQ->Post();
+        } catch (const EKelError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, refused ? Tzprojectdocsf::CycleRefusal : QString());
+        QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {project}).toInt(),
+                 refused ? before : parent);
+    }
+
+    void theListsTakeNoTyping()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FILES_VERSION (ID, PROJID, DOCID, FILEID, FILENAME) "
+                           "VALUES (4000, 1001, 2000, 3001, 'نسخة')"));
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 3001));
+        m_screen->resize(1280, 760);
+        m_screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
+        for (TDoxDBGrid* grid : {m_screen->VyGrid1, m_screen->DoxDBGrid4, m_screen->DoxDBGrid1}) {
+            TKelSet* rows = grid->dataSet();
+            QVERIFY2(rows->RecordCount() > 0, qPrintable(grid->objectName()));
+            const QModelIndex cell = grid->model()->index(rows->RecNo() - 1, 0);
+            const QString before = cell.data().toString();
+            grid->setFocus();
+            grid->setCurrentIndex(cell);
+            QTest::keyClick(grid, Qt::Key_F2);
+            QTest::keyClicks(grid, QStringLiteral("xyz"));
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCOMPARE(grid->viewport()->findChildren<QLineEdit*>().size(), 0);
+            QCOMPARE(rows->State(), TKelSetState::Browse);
+            QCOMPARE(cell.data().toString(), before);
+        }
+        QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS WHERE ID = 2000")).toString(), QStringLiteral("مستند"));
+        QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = 3001")).toString(), QStringLiteral("ملف"));
+        QCOMPARE(scalar(QStringLiteral("SELECT FILENAME FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE ID = 4000")).toString(),
+                 QStringLiteral("نسخة"));
+    }
+
     void projectWithChildrenIsNotDeleted()
     {
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000));
@@ -130,15 +204,36 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {child}).toInt(), 1000);
     }
 
-    void folderNameIsStoredAsTyped()
+    void folderNameIsStoredAsTypedOrRefused_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::newRow("quotes and a comment") << QStringLiteral("مجلد 'العقود'; --") << QString();
+        QTest::newRow("longest") << QString(1000, QChar(u'م')) << QString();
+        QTest::newRow("too long") << QString(1001, QChar(u'م')) << QStringLiteral("1000");
+        QTest::newRow("NUL") << QStringLiteral("مجلد") + QChar(u'\0') + QStringLiteral("x") << QStringLiteral("اسم المجلد");
+    }
+    void folderNameIsStoredAsTypedOrRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refusal);
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
-        const QString name = QStringLiteral("مجلد 'العقود'; --");
+        const auto folders = [this] {
+            return scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = 2000")).toInt();
+        };
+        const int before = folders();
         m_dialogs->answerDialog([&name](QDialog& dialog) {
             static_cast<TFAddFolder&>(dialog).EfolderName->setText(name);
             return int(QDialog::Accepted);
         });
-        m_screen->AddFolder();
+        try {
+            m_screen->AddFolder();
+            QVERIFY2(refusal.isEmpty(), "the name was stored");
+        } catch (const EKelError& error) {
+            QVERIFY2(!refusal.isEmpty() && error.message().contains(refusal), qPrintable(error.message()));
+            QCOMPARE(folders(), before);
+            return;
+        }
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE NAME = ? AND ISFOLDER = 1 "
                                        "AND FILE_OR_LOB = 1 AND PATH = 'ضمن قاعدة البيانات' AND DOCID = 2000"),
                         {name})

@@ -198,6 +198,37 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("NAME"), 3).toString(), QStringLiteral("dup"));
     }
 
+    void aSetWithoutTableRefusesEveryWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("edit") << QStringLiteral("edit");
+        QTest::newRow("insert") << QStringLiteral("insert");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+    void aSetWithoutTableRefusesEveryWrite()
+    {
+        QFETCH(QString, change);
+        auto set = std::make_unique<TKelSet>();
+        set->setKelServerDB(m_connection.get());
+        set->setKelExcludFlds({QString()});
+        set->setCommandText(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+        set->Open();
+        if (change == QLatin1String("delete")) {
+            set->Delete();
+        } else {
+            if (change == QLatin1String("insert"))
+                set->Append();
+            set->SetValue(QStringLiteral("ID"), 5);
+            set->SetValue(QStringLiteral("NAME"), QStringLiteral("typed"));
+            set->Post();
+        }
+        QCOMPARE(m_pendingError, TKelUpdateGenerator::NoTableMessage);
+        QCOMPARE(set->ChangeCount(), 1);
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(stored(QStringLiteral("NAME"), 1).toString(), QStringLiteral("one"));
+        QVERIFY_THROWS_EXCEPTION(EKelDBError, set->PendingStatements());
+    }
+
     void cachedUpdatesWaitForApply()
     {
         auto set = openT();
@@ -355,6 +386,32 @@ private Q_SLOTS:
         set->Open(); // reopening keeps the chosen columns
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("1"));
+    }
+
+    void aReadOnlyModelOrColumnTakesNoTypedValue_data()
+    {
+        QTest::addColumn<bool>("readOnlyModel");
+        QTest::addColumn<bool>("readOnlyColumn");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable list") << false << false << true;
+        QTest::newRow("read-only column") << false << true << false;
+        QTest::newRow("read-only list") << true << false << false;
+    }
+    void aReadOnlyModelOrColumnTakesNoTypedValue()
+    {
+        QFETCH(bool, readOnlyModel);
+        QFETCH(bool, readOnlyColumn);
+        QFETCH(bool, editable);
+        auto set = openT();
+        TKelSetModel model(set.get());
+        model.setColumns({{QStringLiteral("NAME"), QStringLiteral("الاسم"), 75, readOnlyColumn}});
+        model.setReadOnly(readOnlyModel);
+        const QModelIndex cell = model.index(1, 0);
+        QCOMPARE(bool(model.flags(cell) & Qt::ItemIsEditable), editable);
+        QCOMPARE(model.setData(cell, QStringLiteral("typed")), editable);
+        QCOMPARE(set->State(), editable ? TKelSetState::Edit : TKelSetState::Browse);
+        set->Post();
+        QCOMPARE(stored(QStringLiteral("NAME"), 2).toString(), editable ? QStringLiteral("typed") : QStringLiteral("two"));
     }
 
     void modelFollowsCursorBothWays()

@@ -191,6 +191,21 @@ private Q_SLOTS:
         QCOMPARE(serviceText, m_db->service());
     }
 
+    void serviceIsRememberedWithoutItsPassword()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::PostgreSQL)
+            QSKIP("only a server's URI carries a password");
+        db().Disconnect();
+        // The throwaway server trusts its users: any password logs in.
+        const QString typed = m_db->service() + QStringLiteral("&password=s3cr%27et");
+        QVERIFY(m_app->ValidateLogin(QStringLiteral("سالم"), QStringLiteral("سر-سالم"), typed));
+        const QString remembered = m_app->ReadSetting(QStringLiteral("ORADB"));
+        QVERIFY2(!remembered.contains(QStringLiteral("s3cr")), qPrintable(remembered));
+        QVERIFY2(!db().ConnectText().contains(QStringLiteral("s3cr")), qPrintable(db().ConnectText()));
+        db().Disconnect();
+        QVERIFY(m_app->ValidateLogin(QStringLiteral("سالم"), QStringLiteral("سر-سالم"), remembered));
+    }
+
     void firstRunSetsTheAdministratorPassword()
     {
         db().Disconnect();

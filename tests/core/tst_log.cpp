@@ -20,6 +20,10 @@ struct RecordingView : TKelLogView {
     void ShowNotice(const QString&, const QString& text, int, int, int) override { notices << text; }
 };
 
+// Files the program writes for the user are its owner's alone.
+const QFileDevice::Permissions everyoneElse = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 class Thrower : public QObject {
     Q_OBJECT
 public Q_SLOTS:
@@ -120,6 +124,17 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.at(0).startsWith(QStringLiteral("خطأ: ")) && lines.at(0).endsWith(QStringLiteral("...الأول")));
         QVERIFY(lines.at(1).startsWith(QStringLiteral("تنبيه: ")) && lines.at(1).endsWith(QStringLiteral("...الثاني")));
+        QCOMPARE(QFileInfo(log().ErrorFile).permissions() & everyoneElse, QFileDevice::Permissions());
+    }
+
+    void errorFileReadableByOthersIsClosedToThem()
+    {
+        QFile old(log().ErrorFile);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        log().HandleError(QStringLiteral("سطر"));
+        QCOMPARE(QFileInfo(log().ErrorFile).permissions() & everyoneElse, QFileDevice::Permissions());
     }
 
     void errorFileFallsBackWhenTheProgramFolderIsReadOnly()
@@ -132,6 +147,7 @@ private Q_SLOTS:
         if (QFileInfo(bin).isWritable())
             QSKIP("running as a user who can write anywhere");
         QCOMPARE(TKelLog::ErrorFileFor(bin + QStringLiteral("/vydms"), data), data + QStringLiteral("/vydmsErrors.log"));
+        QCOMPARE(QFileInfo(data).permissions() & everyoneElse, QFileDevice::Permissions());
     }
 
     void mirrorReceivesLinesOnlyWhileAttached()
@@ -165,8 +181,11 @@ private Q_SLOTS:
         QVERIFY(log().ReadSetting(QStringLiteral("ORADB")).isEmpty());
         log().WriteSetting(QStringLiteral("ORADB"), QStringLiteral("local"));
         QCOMPARE(log().ReadSetting(QStringLiteral("ORADB")), QStringLiteral("local"));
-        QCOMPARE(QSettings(QStringLiteral("KelSoft"), QStringLiteral("vydms_log_test")).value(QStringLiteral("ORADB")).toString(),
-                 QStringLiteral("local"));
+        const QSettings settings(QStringLiteral("KelSoft"), QStringLiteral("vydms_log_test"));
+        QCOMPARE(settings.value(QStringLiteral("ORADB")).toString(), QStringLiteral("local"));
+        QCOMPARE(QFileInfo(settings.fileName()).permissions() & everyoneElse, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(settings.fileName()).absolutePath()).permissions() & everyoneElse,
+                 QFileDevice::Permissions());
     }
 
     void exceptionInASlotReachesTheLog()

@@ -16,11 +16,16 @@ qlonglong nextId(TKelConnection& connection)
     return query.value(0).toLongLong();
 }
 
+void addProjectWithId(TKelConnection& connection, qlonglong id, const QVariant& parent, const QString& name)
+{
+    connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)")),
+                    {id, parent, name});
+}
+
 qlonglong addProject(TKelConnection& connection, const QVariant& parent, const QString& name)
 {
     const qlonglong id = nextId(connection);
-    connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)")),
-                    {id, parent, name});
+    addProjectWithId(connection, id, parent, name);
     return id;
 }
 
@@ -183,6 +188,44 @@ private Q_SLOTS:
             QSqlQuery query = connection.run(QStringLiteral("archive.project_parents"), {{QStringLiteral("project"), project}});
             QVERIFY(query.next());
             QCOMPARE(query.value(0).toString(), text);
+        }
+    }
+
+    void projectsInACycleAreListedOnceAtTheTop()
+    {
+        KEL_TEST_DATABASE(db);
+        TKelConnection connection(QStringLiteral("archive"));
+        db.open(connection);
+        const qlonglong root = addProject(connection, QVariant(), QStringLiteral("أ"));
+        const qlonglong self = nextId(connection);
+        addProjectWithId(connection, self, self, QStringLiteral("ذاتي"));
+        const qlonglong first = nextId(connection);
+        const qlonglong second = addProject(connection, first, QStringLiteral("ثان"));
+        addProjectWithId(connection, first, second, QStringLiteral("أول"));
+        const qlonglong below = addProject(connection, first, QStringLiteral("تحت"));
+        const qlonglong deeper = addProject(connection, below, QStringLiteral("أعمق"));
+        // id, PRNTID, lvl, path
+        const QList<std::tuple<qlonglong, qlonglong, int, QString>> expected = {
+            {root, 0, 1, QStringLiteral("أ")},
+            {self, 0, 1, QStringLiteral("ذاتي")},
+            {first, 0, 1, QStringLiteral("أول")},
+            {second, 0, 1, QStringLiteral("ثان")},
+            {below, first, 2, QStringLiteral("أول / تحت")},
+            {deeper, below, 3, QStringLiteral("أول / تحت / أعمق")}};
+        QSqlQuery query = connection.exec(connection.render(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS ORDER BY ID")));
+        QList<qlonglong> listed;
+        while (query.next())
+            listed << query.value(QStringLiteral("ID")).toLongLong();
+        QCOMPARE(listed, (QList<qlonglong>{root, self, first, second, below, deeper}));
+        for (const auto& [id, prntid, lvl, path] : expected) {
+            QSqlQuery row = connection.exec(connection.render(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS WHERE ID = ?")), {id});
+            QVERIFY(row.next());
+            QCOMPARE(row.value(QStringLiteral("PRNTID")).toLongLong(), prntid);
+            QCOMPARE(row.value(QStringLiteral("lvl")).toInt(), lvl);
+            // The parents walk stops where the tree puts the cycle: at the top.
+            QSqlQuery parents = connection.run(QStringLiteral("archive.project_parents"), {{QStringLiteral("project"), id}});
+            QVERIFY(parents.next());
+            QCOMPARE(parents.value(0).toString(), path);
         }
     }
 

@@ -11,6 +11,8 @@
 #include "framework/VyPopInform.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 class TestControls : public QObject {
@@ -75,6 +77,8 @@ private Q_SLOTS:
         QTest::newRow("up in an edit") << int(Qt::Key_Up) << false << int(F::Other) << int(O::FocusPrevious);
         QTest::newRow("down in a grid") << int(Qt::Key_Down) << false << int(F::Grid) << int(O::PassOn);
         QTest::newRow("up in a combo") << int(Qt::Key_Up) << false << int(F::DataCombo) << int(O::PassOn);
+        QTest::newRow("enter in a cell editor") << int(Qt::Key_Return) << false << int(F::GridEditor) << int(O::PassOn);
+        QTest::newRow("down in a cell editor") << int(Qt::Key_Down) << false << int(F::GridEditor) << int(O::PassOn);
         QTest::newRow("a letter") << int(Qt::Key_A) << false << int(F::Other) << int(O::PassOn);
     }
 
@@ -85,6 +89,16 @@ private Q_SLOTS:
         QFETCH(int, focus);
         QFETCH(int, outcome);
         QCOMPARE(int(KelFormKeyOutcome(key, shift ? Qt::ShiftModifier : Qt::NoModifier, TKelFocusKind(focus))), outcome);
+    }
+
+    void aCellEditorIsKnownByItsGrid()
+    {
+        QTableView grid;
+        QLineEdit cellEditor(grid.viewport());
+        QLineEdit plain;
+        QCOMPARE(KelFocusKindOf(&grid), TKelFocusKind::Grid);
+        QCOMPARE(KelFocusKindOf(&cellEditor), TKelFocusKind::GridEditor);
+        QCOMPARE(KelFocusKindOf(&plain), TKelFocusKind::Other);
     }
 
     void closePanelHits_data()

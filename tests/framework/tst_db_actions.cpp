@@ -10,6 +10,7 @@
 #include "db/KelErrorsU.h"
 #include "framework/KelBtnU.h"
 #include "framework/KelactionsU.h"
+#include "imaging/ImagingErrorU.h"
 
 class TestActions : public QObject {
     Q_OBJECT
@@ -109,10 +110,13 @@ private Q_SLOTS:
         vetoed->OnHandle = [](QObject*, bool&, QString&) { QFAIL("a vetoed command ran"); };
         TKelAction* badDate = custom(QStringLiteral("تاريخ"));
         badDate->OnHandle = [](QObject*, bool&, QString&) { throw EKelDBError(QStringLiteral("ORA-01821: ddd format")); };
-        for (TKelAction* action : {ok, failing, vetoed, badDate})
+        TKelAction* damagedPage = custom(QStringLiteral("صورة"));
+        damagedPage->OnHandle = [](QObject*, bool&, QString&) { throw EImagingError(QStringLiteral("الملف تالف")); };
+        for (TKelAction* action : {ok, failing, vetoed, badDate, damagedPage})
             m_list->RunAction(action);
         QCOMPARE(logged(), (QStringList{QStringLiteral("1:تم أرشفة"), QStringLiteral("0:لم ينجح"),
-                                        QStringLiteral("0:غير مسموح"), QStringLiteral("0:خطأ في تنسيق التاريخ المدخل")}));
+                                        QStringLiteral("0:غير مسموح"), QStringLiteral("0:خطأ في تنسيق التاريخ المدخل"),
+                                        QStringLiteral("0:الملف تالف")}));
         QCOMPARE(m_app->Log->Entries.first().Period, QStringLiteral("0"));
     }
 

@@ -117,6 +117,31 @@ private Q_SLOTS:
         QCOMPARE(matching({{field, op(code), v1, v2}}), ids);
     }
 
+    void typedTextMatchesLiterally_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("includes a path") << "INCLUDE" << "C:\\docs" << QList<int>{5};
+        QTest::newRow("starts with a share") << "STARTWITH" << "\\\\server\\" << QList<int>{6};
+        QTest::newRow("does not include a backslash") << "NOT LIKE" << "docs\\" << QList<int>{1, 2, 3, 6, 7, 8};
+        QTest::newRow("percent is no wildcard") << "INCLUDE" << "a%r" << QList<int>{};
+        QTest::newRow("percent itself") << "ENDWITH" << "0%" << QList<int>{7};
+        QTest::newRow("underscore is no wildcard") << "INCLUDE" << "a_r" << QList<int>{8};
+    }
+    void typedTextMatchesLiterally()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, value);
+        QFETCH(QList<int>, ids);
+        const QString insert = QStringLiteral("INSERT INTO P (ID, NAME) VALUES (?, ?)");
+        m_connection->exec(insert, {5, QStringLiteral("C:\\docs\\2016")});
+        m_connection->exec(insert, {6, QStringLiteral("\\\\server\\share")});
+        m_connection->exec(insert, {7, QStringLiteral("up 50%")});
+        m_connection->exec(insert, {8, QStringLiteral("data_raw")});
+        QCOMPARE(matching({{QStringLiteral("NAME"), op(code), value, QString()}}), ids);
+    }
+
     void conditionsCombine()
     {
         QCOMPARE(matching({}), (QList<int>{1, 2, 3, 4}));

@@ -3,6 +3,7 @@
 #include "KelTestDbU.h"
 
 #include "core/KelSetModelU.h"
+#include "db/KelErrorsU.h"
 #include "framework/KelLookUpU.h"
 
 #include <QSignalSpy>
@@ -72,6 +73,67 @@ private Q_SLOTS:
         auto search = lookup();
         search->FindByText(text);
         QCOMPARE(search->IndexQuery().RecordCount(), hits);
+    }
+
+    void typedCharactersMatchThemselves_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("backslash in a path") << "c:\\docs" << QStringList{"9"};
+        QTest::newRow("leading backslashes") << "\\\\server\\" << QStringList{"11"};
+        QTest::newRow("percent is no wildcard") << "b%c" << QStringList{};
+        QTest::newRow("percent with a blank") << "0% o" << QStringList{"10"};
+        QTest::newRow("underscore is no wildcard") << "b_c" << QStringList{"6"};
+        QTest::newRow("exact number with a percent") << "1%-" << QStringList{};
+    }
+    void typedCharactersMatchThemselves()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, ids);
+        const QString insert = QStringLiteral("INSERT INTO CODES VALUES (?, ?, ?)");
+        m_connection->exec(insert, {9, QStringLiteral("C:\\docs\\letters"), QString()});
+        m_connection->exec(insert, {10, QStringLiteral("50% off"), QString()});
+        m_connection->exec(insert, {11, QStringLiteral("\\\\server\\share"), QString()});
+        m_connection->exec(insert, {14, QStringLiteral("abxc bxc"), QString()});
+        auto search = lookup();
+        search->FindByText(text);
+        QStringList found;
+        for (int row = 0; row < search->IndexQuery().RecordCount(); ++row)
+            found << search->IndexQuery().RowValue(row, 1).toString();
+        found.sort();
+        QCOMPARE(found, ids);
+    }
+
+    void anEmptyNameJoinsAsEmptyText()
+    {
+        m_connection->exec(QStringLiteral("INSERT INTO CODES VALUES (8, NULL, NULL)"));
+        auto search = lookup();
+        search->Delimater = QStringLiteral(" : ");
+        QVERIFY(search->LookupText(QStringLiteral("8-")));
+        QCOMPARE(search->IndexQuery().AsString(QStringLiteral("KelFullName")), QStringLiteral("8 : "));
+        QVERIFY(search->NameValue.isEmpty());
+    }
+
+    void unsearchableTextIsRefusedAlike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("longer than a search") << QString(60000, QChar(u'x')) << "1000";
+        QTest::newRow("NUL") << QStringLiteral("Tw") + QChar(u'\0') + QStringLiteral("elve") << "نص البحث";
+    }
+    void unsearchableTextIsRefusedAlike()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        auto search = lookup();
+        try {
+            search->FindByText(text);
+            QFAIL("the text was searched for");
+        } catch (const EKelError& error) {
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        }
+        search->FindByText(QString(1000, QChar(u'x'))); // the longest search still runs
+        QCOMPARE(search->IndexQuery().RecordCount(), 0);
     }
 
     void oneHitIsTakenAtOnce()

@@ -75,6 +75,19 @@ public:
     int doubleClicks = 0;
 };
 
+// An editable list over a table of its own, whose NAME must not be empty.
+class TEditList : public TVyPG1F {
+    Q_OBJECT
+public:
+    TEditList()
+    {
+        VyQ->setKelExcludFlds({QString()});
+        VyQ->setKelUser(KelApp()->DB->Connection.names().manager);
+        VyQ->setKelTblName(QStringLiteral("T_GRID"));
+        VyQ->setCommandText(QStringLiteral("SELECT ID, NAME FROM {manager}.T_GRID ORDER BY ID"));
+    }
+};
+
 class TestPages : public QObject {
     Q_OBJECT
 
@@ -84,6 +97,36 @@ class TestPages : public QObject {
 
     TKelPages& pages() { return *m_app->Pages; }
     TVyPages& tabs() { return *m_app->MainFrame->VyMainPages; }
+
+    TKelConnection& db() { return m_app->DB->Connection; }
+
+    QString storedName(int id)
+    {
+        return KelScalar(db(), QStringLiteral("SELECT NAME FROM {manager}.T_GRID WHERE ID = ?"), {id}).toString();
+    }
+
+    // The list on two rows, "one" and "two", in the shown main form.
+    TEditList* openEditList()
+    {
+        db().exec(db().render(QStringLiteral("CREATE TABLE {manager}.T_GRID (ID INTEGER PRIMARY KEY, NAME VARCHAR(30) NOT NULL)")));
+        db().exec(db().render(QStringLiteral("INSERT INTO {manager}.T_GRID (ID, NAME) VALUES (1, 'one'), (2, 'two')")));
+        pages().RegisterScreen(KelScreenClass<TEditList>());
+        auto* list = qobject_cast<TEditList*>(pages().OpenScreen(QStringLiteral("TEditList"), QString(), 1, 0));
+        m_app->MainForm->resize(900, 600);
+        m_app->MainForm->show();
+        m_app->MainForm->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_app->MainForm))
+            qWarning("the main form did not become active");
+        return list;
+    }
+
+    // Types `text` into the NAME cell of the list's current row, as the grid's model takes it.
+    static void typeName(TEditList& list, const QString& text)
+    {
+        TKelSetModel* model = list.VyDBGrid1->kelModel();
+        QVERIFY(model->setData(model->index(list.VyQ->RecNo() - 1, model->columnOf(QStringLiteral("NAME"))), text));
+        QCOMPARE(list.VyQ->State(), TKelSetState::Edit);
+    }
 
 private Q_SLOTS:
     void init()
@@ -237,6 +280,80 @@ private Q_SLOTS:
         QCOMPARE(list->VyQ->State(), TKelSetState::Browse);
         // No cell editor was opened.
         QVERIFY(viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+    }
+
+    void cellEditorKeysCommitAndStayInTheGrid_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("rowAfter");
+        QTest::addColumn<QString>("storedAfter");
+        // Enter commits the cell and keeps the row in edit; Down also leaves the row, which writes it.
+        QTest::newRow("enter") << int(Qt::Key_Return) << 1 << QStringLiteral("one");
+        QTest::newRow("down") << int(Qt::Key_Down) << 2 << QStringLiteral("uno");
+    }
+    void cellEditorKeysCommitAndStayInTheGrid()
+    {
+        QFETCH(int, key);
+        QFETCH(int, rowAfter);
+        QFETCH(QString, storedAfter);
+        TEditList* list = openEditList();
+        TDoxDBGrid* grid = list->VyDBGrid1;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, grid->kelModel()->columnOf(QStringLiteral("NAME"))));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor && grid->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("uno"));
+        QTest::keyClick(editor, Qt::Key(key));
+        QApplication::processEvents(); // the grid commits the cell after the key
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(list->VyQ->RecNo(), rowAfter);
+        QCOMPARE(list->VyQ->RowValue(0, list->VyQ->FieldIndex(QStringLiteral("NAME"))).toString(), QStringLiteral("uno"));
+        QCOMPARE(storedName(1), storedAfter);
+    }
+
+    void closingWritesTheScreensEdit_data()
+    {
+        QTest::addColumn<bool>("wholeProgram");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("stored");
+        for (const bool wholeProgram : {false, true}) {
+            const char* what = wholeProgram ? "program" : "tab";
+            QTest::addRow("%s, a value", what) << wholeProgram << QStringLiteral("واحد") << true << QStringLiteral("واحد");
+            QTest::addRow("%s, refused", what) << wholeProgram << QString() << false << QStringLiteral("one");
+        }
+    }
+    void closingWritesTheScreensEdit()
+    {
+        QFETCH(bool, wholeProgram);
+        QFETCH(QString, typed);
+        QFETCH(bool, closes);
+        QFETCH(QString, stored);
+        TEditList* list = openEditList();
+        pages().OpenScreen(QStringLiteral("TOtherScreen"), QString(), 1, 0);
+        tabs().setCurrentWidget(list->Tab);
+        typeName(*list, typed);
+        m_app->Log->Entries.clear();
+        if (wholeProgram) {
+            tabs().setCurrentIndex(1); // the screen that refuses comes forward
+            QCOMPARE(m_app->MainForm->close(), closes);
+            QCOMPARE(m_app->MainForm->isVisible(), !closes);
+        } else {
+            tabs().CloseActivePage();
+            QCOMPARE(tabs().count(), closes ? 1 : 2);
+        }
+        QCOMPARE(storedName(1), stored);
+        QCOMPARE(m_app->Log->Entries.size(), closes ? 0 : 1);
+        if (closes)
+            return;
+        // The refusal is shown as an error, in a message box, over the screen that refused.
+        QCOMPARE(m_app->Log->Entries.constFirst().LogTyp, 0);
+        QVERIFY(!m_app->Log->Entries.constFirst().Msg.isEmpty());
+        QCOMPARE(m_dialogs->shown.constLast().text, QStringLiteral("TVyMsg"));
+        QCOMPARE(tabs().currentWidget(), list->Tab);
+        QVERIFY(pages().OpenPages.size() == 2);
     }
 
     void changingThePasswordShowsItsMessages_data()

@@ -46,3 +46,21 @@ inline QList<int> TiffCompressions(const QByteArray& tiff)
     }
     return result;
 }
+
+// A bitmap file's headers alone, declaring a picture whose pixels are not there.
+inline QByteArray BitmapHeaders(int width, int height, int bitsPerPixel)
+{
+    QByteArray bytes(54, '\0');
+    auto put32 = [&](int at, quint32 value) { qToLittleEndian(value, bytes.data() + at); };
+    auto put16 = [&](int at, quint16 value) { qToLittleEndian(value, bytes.data() + at); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    put16(26, 1);
+    put16(28, quint16(bitsPerPixel));
+    return bytes;
+}

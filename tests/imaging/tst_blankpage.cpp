@@ -1,5 +1,6 @@
 #include "ImagingTestSupport.h"
 
+#include "imaging/BlankPageLanes.h"
 #include "imaging/BlankPageU.h"
 
 #include <QRandomGenerator>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void workedCases();
     void countsAsTheReferenceLoop_data();
     void countsAsTheReferenceLoop();
+    void everyInstructionSetCountsAlike_data();
+    void everyInstructionSetCountsAlike();
     void bytesEqualToOneCountApart();
     void partialTrailingByteIsNotExamined();
     void narrowPageExaminesNothing();
@@ -115,6 +118,50 @@ void TstBlankPage::countsAsTheReferenceLoop()
         byte = char(r < 6 ? 0xFF : r == 6 ? 0 : r == 7 ? 1 : random.bounded(256u));
     }
     CompareStatistics(Statistics(rows, width, height, stride), ReferenceStatistics(rows, width, height, stride));
+}
+
+void TstBlankPage::everyInstructionSetCountsAlike_data()
+{
+    QTest::addColumn<bool>("avx2");
+    QTest::addColumn<int>("bytesPerRow");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<char>("fill"); // every byte this value; 'r' for a mixed page
+    // Rows narrower than a vector, a vector wide, with a part left over, and
+    // pages long enough that every byte lane passes 255 counts many times.
+    for (const bool avx2 : {false, true}) {
+        const char* set = avx2 ? "avx2" : "sse2";
+        for (const int bytes : {1, 15, 16, 17, 31, 32, 33, 47, 310})
+            QTest::addRow("%s, %d bytes, mixed", set, bytes) << avx2 << bytes << 40 << 'r';
+        QTest::addRow("%s, A4 of ones", set) << avx2 << 310 << 3508 << char(0xFF);
+        QTest::addRow("%s, A4 of bytes equal to 1", set) << avx2 << 310 << 3508 << char(1);
+        QTest::addRow("%s, A4 of zeros", set) << avx2 << 310 << 3508 << char(0);
+    }
+}
+
+void TstBlankPage::everyInstructionSetCountsAlike()
+{
+    QFETCH(bool, avx2);
+    QFETCH(int, bytesPerRow);
+    QFETCH(int, height);
+    QFETCH(char, fill);
+    if (avx2 && !__builtin_cpu_supports("avx2"))
+        QSKIP("this processor has no AVX2");
+    // Each row padded, the padding set so that reading it would change the counts.
+    const int stride = bytesPerRow + 3;
+    QByteArray rows(stride * height, char(1));
+    QRandomGenerator random(bytesPerRow);
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < bytesPerRow; ++i) {
+            const quint32 r = random.bounded(4u);
+            rows[y * stride + i] = fill != 'r' ? fill : char(r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 0xFF : random.bounded(256u));
+        }
+    TLaneCounts counts{};
+    (avx2 ? KelCountLanesAvx2 : KelCountLanesSse2)(reinterpret_cast<const uchar*>(rows.constData()), bytesPerRow, height,
+                                                   stride, counts);
+    const TPageStatistics expected = ReferenceStatistics(rows, bytesPerRow * 8, height, stride);
+    QCOMPARE(counts.Zero, quint64(expected.B0));
+    QCOMPARE(counts.One, quint64(expected.A1));
+    QCOMPARE(counts.Bits, quint64(expected.B1 - expected.A1));
 }
 
 void TstBlankPage::bytesEqualToOneCountApart()

@@ -49,7 +49,13 @@ private Q_SLOTS:
     void roundTrip();
     void multiPageTiffKeepsEachPageWithItsCompression();
     void pdfPagesAreWrittenAndRendered();
-    void formatHintIsTriedFirstThenContent();
+    void contentIsReadOnlyAsAFormatTheFileClaims_data();
+    void contentIsReadOnlyAsAFormatTheFileClaims();
+    void headerAbovePixelLimitIsRefusedBeforeDecoding_data();
+    void headerAbovePixelLimitIsRefusedBeforeDecoding();
+    void pixelLimitIsASetting();
+    void appendingToADamagedTiffFollowsNoOffsetOutsideIt_data();
+    void appendingToADamagedTiffFollowsNoOffsetOutsideIt();
     void unregisteredExtensionIsRefused();
     void registeringAFormatMakesItKnown();
     void monoImageGetsBlackAndWhitePalette();
@@ -73,6 +79,7 @@ void TstGraphics::roundTrip_data()
     QTest::newRow("gif grey") << "gif" << int(QImage::Format_Grayscale8) << "GIF" << true << false;
     QTest::newRow("gif black and white") << "gif" << int(QImage::Format_Mono) << "GIF" << true << false;
     QTest::newRow("ico colour") << "ico" << int(QImage::Format_RGB32) << "ICO" << true << false;
+    QTest::newRow("jpeg 2000 colour") << "jp2" << int(QImage::Format_RGB32) << "JP2" << true << false;
     QTest::newRow("tiff black and white") << "tif" << int(QImage::Format_Mono) << "TIFF" << true << true;
 }
 
@@ -91,7 +98,7 @@ void TstGraphics::roundTrip()
     writer->Assign(original);
     const QByteArray bytes = writer->SaveToBytes();
 
-    const auto loaded = TGraphicFormats::Instance().Load(bytes, extension);
+    const auto loaded = TGraphicFormats::Instance().Load(bytes, {"page." + extension, {}, {}});
     QCOMPARE(loaded->FormatName(), className);
     QCOMPARE(loaded->Width(), original.Width());
     QCOMPARE(loaded->Height(), original.Height());
@@ -130,9 +137,9 @@ void TstGraphics::multiPageTiffKeepsEachPageWithItsCompression()
     stream.close();
 
     QCOMPARE(TiffCompressions(file), (QList<int>{4, 4, 4}));  // CCITT Group 4
-    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, "TIF"), 3);
+    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, {"scan.tif", {}, {}}), 3);
     for (int i = 0; i < pages.size(); ++i) {
-        const auto page = TGraphicFormats::Instance().Load(file, "TIF", i);
+        const auto page = TGraphicFormats::Instance().Load(file, {"scan.tif", {}, {}}, i);
         QCOMPARE(page->BitsPerPixel(), 1);
         QCOMPARE(page->XDotsPerInch(), pages[i].XDotsPerInch());
         QCOMPARE(Comparable(*page), Comparable(pages[i]));
@@ -155,9 +162,9 @@ void TstGraphics::pdfPagesAreWrittenAndRendered()
             i == 0 ? writer.SaveToStream(stream) : writer.AppendToStream(stream);
         }
     }
-    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, "PDF"), 2);
+    QCOMPARE(TGraphicFormats::Instance().ImageCount(file, {"scan.pdf", {}, {}}), 2);
     for (int i = 0; i < pages.size(); ++i) {
-        const auto page = TGraphicFormats::Instance().Load(file, "PDF", i);
+        const auto page = TGraphicFormats::Instance().Load(file, {"scan.pdf", {}, {}}, i);
         QCOMPARE(page->FormatName(), QString("PDF"));
         const double scale = TPdfGraphic::RenderDotsPerInch / pages[i].XDotsPerInch();
         QVERIFY(qAbs(page->Width() - pages[i].Width() * scale) <= 2);
@@ -171,14 +178,125 @@ void TstGraphics::pdfPagesAreWrittenAndRendered()
     }
 }
 
-void TstGraphics::formatHintIsTriedFirstThenContent()
+QByteArray Encoded(const QString& extension, QImage::Format format = QImage::Format_RGB32)
 {
-    TPngGraphic png;
-    png.Assign(PatternGraphic(64, 64, QImage::Format_RGB32));
-    const QByteArray bytes = png.SaveToBytes();
-    const auto loaded = TGraphicFormats::Instance().Load(bytes, "JPG");
-    QCOMPARE(loaded->FormatName(), QString("PNG"));
-    QCOMPARE(Comparable(*loaded), Comparable(png));
+    auto writer = TGraphicFormats::Instance().CreateForExtension(extension);
+    writer->Assign(PatternGraphic(48, 48, format));
+    return writer->SaveToBytes();
+}
+
+void TstGraphics::contentIsReadOnlyAsAFormatTheFileClaims_data()
+{
+    QTest::addColumn<QString>("writtenAs");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("readAs");  // empty: refused as damaged
+
+    QTest::newRow("hint first, then the name") << "png" << "page.png" << "" << "PNG";
+    QTest::newRow("the stored type") << "png" << "page" << "image/PNG" << "PNG";
+    QTest::newRow("a re-saved tiff row holds jpeg") << "jpg" << "page.tif" << "image/tiff" << "JPEG";
+    QTest::newRow("jpeg 2000 by its type") << "jp2" << "page" << "image/jp2" << "JP2";
+    QTest::newRow("png content claimed as tiff") << "png" << "page.tif" << "image/tiff" << "";
+    QTest::newRow("icon typed but not named") << "ico" << "page.tif" << "image/x-icon" << "";
+    QTest::newRow("icon by its name") << "ico" << "page.ico" << "" << "ICO";
+    QTest::newRow("bmp named as gif") << "bmp" << "page.gif" << "image/gif" << "";
+}
+
+void TstGraphics::contentIsReadOnlyAsAFormatTheFileClaims()
+{
+    QFETCH(QString, writtenAs);
+    QFETCH(QString, fileName);
+    QFETCH(QString, mimeType);
+    QFETCH(QString, readAs);
+
+    const QByteArray bytes = Encoded(writtenAs);
+    const TImageSource source{"/archive/" + fileName, mimeType, "JPG"};
+    try {
+        const auto loaded = TGraphicFormats::Instance().Load(bytes, source);
+        QCOMPARE(loaded->FormatName(), readAs);
+        QCOMPARE(loaded->Width(), 48);
+    } catch (const EImageRefused& error) {
+        QVERIFY2(readAs.isEmpty(), qPrintable(error.message()));
+        QCOMPARE(error.Reason, EImageRefused::Damaged);
+        QCOMPARE(error.message(), EImageRefused::Text(EImageRefused::Damaged, fileName));
+    }
+}
+
+void TstGraphics::headerAbovePixelLimitIsRefusedBeforeDecoding_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<int>("reason");
+
+    QTest::newRow("too wide") << 20001 << 10 << 24 << int(EImageRefused::TooLarge);
+    QTest::newRow("too high") << 10 << 20001 << 8 << int(EImageRefused::TooLarge);
+    QTest::newRow("too many pixel bytes") << 20000 << 20000 << 24 << int(EImageRefused::TooLarge);
+    QTest::newRow("at the limits, black and white") << 20000 << 20000 << 1 << int(EImageRefused::Damaged);
+}
+
+void TstGraphics::headerAbovePixelLimitIsRefusedBeforeDecoding()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bitsPerPixel);
+    QFETCH(int, reason);
+
+    try {
+        TGraphicFormats::Instance().Load(BitmapHeaders(width, height, bitsPerPixel), {"big.bmp", "image/bmp", {}});
+        QFAIL("a picture without pixels was loaded");
+    } catch (const EImageRefused& error) {
+        QCOMPARE(int(error.Reason), reason);
+        QVERIFY(error.message().contains("big.bmp"));
+    }
+}
+
+void TstGraphics::pixelLimitIsASetting()
+{
+    const QByteArray bytes = Encoded("png");
+    TGraphicFormats& formats = TGraphicFormats::Instance();
+    const TImageLimits saved = formats.Limits;
+    formats.Limits.MaxWidth = 47;
+    QVERIFY_THROWS_EXCEPTION(EImageRefused, formats.Load(bytes, {"page.png", {}, {}}));
+    formats.Limits = saved;
+    QCOMPARE(formats.Load(bytes, {"page.png", {}, {}})->Width(), 48);
+}
+
+// 20 bytes of a little-endian TIFF: the header's first directory, then one directory
+// of no entries whose next-directory field holds `next`.
+QByteArray DamagedTiff(quint32 first, quint32 next, quint16 entries = 0)
+{
+    QByteArray bytes("II*\0", 4);
+    bytes.resize(20, '\0');
+    qToLittleEndian<quint32>(first, bytes.data() + 4);
+    qToLittleEndian<quint16>(entries, bytes.data() + 8);
+    qToLittleEndian<quint32>(next, bytes.data() + 10);
+    return bytes;
+}
+
+void TstGraphics::appendingToADamagedTiffFollowsNoOffsetOutsideIt_data()
+{
+    QTest::addColumn<QByteArray>("existing");
+
+    QTest::newRow("first directory far past the end") << DamagedTiff(0x0C000000, 0);
+    QTest::newRow("next directory far past the end") << DamagedTiff(8, 0x0C000000);
+    QTest::newRow("entries running past the end") << DamagedTiff(8, 0, 0xFFFF);
+    QTest::newRow("a directory inside the header") << DamagedTiff(2, 0);
+    QTest::newRow("a directory that is its own next") << DamagedTiff(8, 8);
+    QTest::newRow("cut short") << DamagedTiff(8, 0).left(9);
+}
+
+void TstGraphics::appendingToADamagedTiffFollowsNoOffsetOutsideIt()
+{
+    QFETCH(QByteArray, existing);
+
+    QByteArray file = existing;
+    QBuffer stream(&file);
+    QVERIFY(stream.open(QIODevice::ReadWrite));
+    TTiffGraphic page;
+    page.Assign(PatternGraphic(40, 40, QImage::Format_Mono));
+    QVERIFY_THROWS_EXCEPTION(EImagingError, page.AppendToStream(stream));
+    QCOMPARE(file, existing);  // neither grown to reach an offset nor written
 }
 
 void TstGraphics::unregisteredExtensionIsRefused()
@@ -191,7 +309,7 @@ void TstGraphics::unregisteredExtensionIsRefused()
         TGraphicFormats::Instance().LoadFile(path);
         QFAIL("an unregistered format was loaded");
     } catch (const EImagingError& error) {
-        QCOMPARE(error.Message(), QString("Graphic files of wmf format are not supported or not registered"));
+        QCOMPARE(error.message(), QString("Graphic files of wmf format are not supported or not registered"));
     }
 }
 
@@ -223,7 +341,7 @@ void TstGraphics::tiffLoadPrintsNoLibtiffNoise()
     writer.Assign(PatternGraphic(100, 100, QImage::Format_RGB32));
     const QByteArray noise = StandardErrorOf([&] {
         const QByteArray bytes = writer.SaveToBytes();
-        TGraphicFormats::Instance().Load(bytes, "TIF");
+        TGraphicFormats::Instance().Load(bytes, {"page.tif", {}, {}});
     });
     QVERIFY2(!noise.contains("TIFFFieldWithTag"), noise.constData());
 }

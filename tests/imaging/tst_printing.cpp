@@ -274,7 +274,7 @@ void TstPrinting::dialogFieldsAreDecimalNumbers()
         form.HeightInches();
         QFAIL("a comma was read as a decimal separator");
     } catch (const EImagingError& error) {
-        QCOMPARE(error.Message(), QString("'3,5' is not a valid floating point value"));
+        QCOMPARE(error.message(), QString("'3,5' is not a valid floating point value"));
     }
 }
 

@@ -191,7 +191,7 @@ void TstScanner::noDeviceMeansNotAvailable()
         Scanner().OpenSource();
         QFAIL("a source opened without any device");
     } catch (const EImagingError& error) {
-        QCOMPARE(error.Message(), QString("Unable to get SANE default source"));
+        QCOMPARE(error.message(), QString("Unable to get SANE default source"));
     }
     Config.Write("Solid white");
     QVERIFY(Scanner().Available());
@@ -205,7 +205,7 @@ void TstScanner::acquireNeedsAnOpenSource()
         Scanner().Acquire(info, log.Callback(), &Window);
         QFAIL("acquired without a source");
     } catch (const EImagingError& error) {
-        QCOMPARE(error.Message(), QString("SANE source must be open; OpenSource not called"));
+        QCOMPARE(error.message(), QString("SANE source must be open; OpenSource not called"));
     }
 }
 
@@ -246,7 +246,7 @@ void TstScanner::onlyOneScannerObject()
         TScanner second;
         QFAIL("a second scanner object was made");
     } catch (const EImagingError& error) {
-        QCOMPARE(error.Message(), QString("Only one scanner object is permitted"));
+        QCOMPARE(error.message(), QString("Only one scanner object is permitted"));
     }
 }
 

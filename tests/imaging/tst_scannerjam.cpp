@@ -34,7 +34,7 @@ void TstScannerJam::jamEndsTheAcquisitionWithTheError()
         scanner.Acquire(info, [&](QObject*, const TDibGraphic&, double, TScanInfo&, double) { ++pages; }, &window);
         QFAIL("a jammed feeder scanned");
     } catch (const EImagingError& error) {
-        QCOMPARE(error.Message(), SaneStatusText(SANE_STATUS_JAMMED));
+        QCOMPARE(error.message(), SaneStatusText(SANE_STATUS_JAMMED));
     }
     QVERIFY(window.isEnabled());
     QCOMPARE(pages, 0);

@@ -1,0 +1,28 @@
+#pragma once
+// A database made for one benchmark run alone and removed afterwards, also
+// when the run fails: a new SQLite file, or on a PostgreSQL server a database
+// named after the process and the time, so that runs never share one.
+#include "db/KelServiceU.h"
+
+#include <QTemporaryDir>
+
+class TKelBenchDatabase {
+public:
+    // `server` empty: an SQLite file; otherwise a PostgreSQL service text of any
+    // form (URI, service name), whose own database is used only to make and drop ours.
+    explicit TKelBenchDatabase(const QString& server);
+    ~TKelBenchDatabase();
+    TKelBenchDatabase(const TKelBenchDatabase&) = delete;
+    TKelBenchDatabase& operator=(const TKelBenchDatabase&) = delete;
+
+    // The service text naming the new database.
+    const QString& service() const { return m_service; }
+
+private:
+    void onServer(const QString& statement) const;
+
+    QTemporaryDir m_dir;
+    TKelServiceAddress m_server;
+    QString m_name;
+    QString m_service;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+
+// The pieces the program and its decoder process talk through: a socket whose
+// messages keep their bounds and may carry one file descriptor, and anonymous
+// shared files (memfd) that hold a file's bytes one way and a page's pixels back.
+
+// A file descriptor closed by its owner.
+class TUniqueFd {
+public:
+    TUniqueFd() = default;
+    explicit TUniqueFd(int fd) : Fd(fd) {}
+    TUniqueFd(TUniqueFd&& other) noexcept : Fd(other.Release()) {}
+    TUniqueFd& operator=(TUniqueFd&& other) noexcept;
+    ~TUniqueFd() { Reset(); }
+
+    int Get() const { return Fd; }
+    bool IsValid() const { return Fd >= 0; }
+    int Release();
+    void Reset(int fd = -1);
+
+private:
+    int Fd = -1;
+};
+
+// One end of a SOCK_SEQPACKET socket.
+class TDecoderChannel {
+public:
+    explicit TDecoderChannel(int fd = -1) : Socket(fd) {}
+
+    bool IsOpen() const { return Socket.IsValid(); }
+    void Close() { Socket.Reset(); }
+
+    // False when the peer is gone.
+    bool Send(const QByteArray& message, int passedFd = -1);
+    enum TReceived { Received, PeerGone, TimedOut };
+    // Waits at most timeoutMs (negative: without end).  A message that does not fit
+    // counts as the peer gone.
+    TReceived Receive(QByteArray& message, TUniqueFd& passedFd, int timeoutMs = -1);
+
+    // Two connected ends; the second one is inherited by the decoder process.
+    static std::pair<TDecoderChannel, TUniqueFd> Pair();
+
+private:
+    TUniqueFd Socket;
+};
+
+// An anonymous shared file holding size bytes, mapped into this process.
+class TSharedArea {
+public:
+    // A new area of that size, mapped for writing.
+    static TSharedArea Create(qint64 size);
+    // The area another process handed over, mapped copy-on-write; its size is the file's.
+    static TSharedArea Open(TUniqueFd fd);
+
+    TSharedArea(TSharedArea&& other) noexcept;
+    TSharedArea& operator=(TSharedArea&&) = delete;
+    ~TSharedArea();
+
+    char* Data() const { return Address; }
+    qint64 Size() const { return Length; }
+    int Handle() const { return File.Get(); }
+    // The bytes without a copy; valid while the area lives.
+    QByteArray Bytes() const { return QByteArray::fromRawData(Address, Length); }
+
+private:
+    TSharedArea(TUniqueFd file, qint64 size, bool writable);
+    TUniqueFd File;
+    char* Address = nullptr;
+    qint64 Length = 0;
+};

@@ -1,0 +1,143 @@
+// The connection's life on the backend under test: a server that restarts
+// under an open connection, and the files of a database the program creates.
+#include "KelServerRestartU.h"
+#include "KelTestDbU.h"
+
+#include "db/KelErrorsU.h"
+#include "db/KelRowReaderU.h"
+#include "db/KelSchemaU.h"
+
+namespace {
+const QString probeTable = QStringLiteral("KEL_RESTART_PROBE");
+
+qlonglong probeRows(TKelConnection& connection)
+{
+    return KelScalar(connection, QStringLiteral("SELECT count(*) FROM ") + probeTable).toLongLong();
+}
+
+// Files the program creates are their owner's alone.
+const QFileDevice::Permissions everyoneElse = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+enum class Kind { PreparedWrite, CatalogueRead, BinaryWrite, RowReader };
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestDbConnection : public QObject {
+    Q_OBJECT
+
+    static void runStatement(TKelConnection& connection, Kind kind)
+    {
+        const QString insert = QStringLiteral("INSERT INTO ") + probeTable + QStringLiteral(" (ID, DATA) VALUES (?, ?)");
+        switch (kind) {
+        case Kind::PreparedWrite:
+            connection.exec(insert, {probeRows(connection) + 1, QByteArray("a")});
+            break;
+        case Kind::CatalogueRead:
+            connection.run(QStringLiteral("session.server_date")).next();
+            break;
+        case Kind::BinaryWrite:
+            connection.execBinary(insert, {probeRows(connection) + 1, QByteArray("b")});
+            break;
+        case Kind::RowReader:
+            KelReadRows(connection, QStringLiteral("SELECT ID FROM ") + probeTable, {}, [](const auto&) {},
+                        [](const TKelCell*) {});
+            break;
+        }
+    }
+
+    static void openProbe(const TKelTestDatabase& db, TKelConnection& connection)
+    {
+        db.open(connection);
+        connection.exec(QStringLiteral("CREATE TABLE ") + probeTable + QStringLiteral(" (ID INTEGER, DATA BYTEA)"));
+    }
+
+private Q_SLOTS:
+    void createdDatabaseFilesAreTheOwnersAlone()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::SQLite)
+            QSKIP("a server keeps its own files");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("new/archive"));
+        const QString file = folder + QStringLiteral("/archive.sqlite");
+        TKelConnection connection(QStringLiteral("files"));
+        connection.open(TKelServiceAddress::parse(file), QString(), QString());
+        TKelSchema::upgrade(connection);
+        connection.run(QStringLiteral("session.next_id")).next(); // a write: the WAL and SHM files exist now
+        for (const QString& path : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"), folder,
+                                    dir.filePath(QStringLiteral("new"))}) {
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QVERIFY2((QFileInfo(path).permissions() & everyoneElse) == QFileDevice::Permissions(), qPrintable(path));
+        }
+    }
+
+    void embeddedArchiveReadableByOthersIsClosedToThem()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::SQLite)
+            QSKIP("a server keeps its own files");
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        const QString file = TKelServiceAddress::defaultSqliteFile();
+        QVERIFY(file.startsWith(home.path()));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        {
+            TKelConnection connection(QStringLiteral("embedded"));
+            connection.open(TKelServiceAddress::parse(QStringLiteral("local")), QString(), QString());
+        }
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(QFileInfo(file).permissions() & everyoneElse, QFileDevice::Permissions());
+    }
+
+    void nextStatementAfterRestartWorksAtOnce_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("prepared write") << Kind::PreparedWrite;
+        QTest::newRow("catalogue read") << Kind::CatalogueRead;
+        QTest::newRow("binary write") << Kind::BinaryWrite;
+        QTest::newRow("row reader") << Kind::RowReader;
+    }
+
+    void nextStatementAfterRestartWorksAtOnce()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::PostgreSQL)
+            QSKIP("a database file has no server that restarts");
+        KEL_TEST_DATABASE(db);
+        QFETCH(Kind, kind);
+        TKelConnection connection(QStringLiteral("restart"));
+        openProbe(db, connection);
+        runStatement(connection, kind); // prepared and cached where the kind caches
+        KelEndServerSession(connection);
+        runStatement(connection, kind);
+        runStatement(connection, kind);
+    }
+
+    void restartInsideTransactionIsReportedAndLeavesNothing()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::PostgreSQL)
+            QSKIP("a database file has no server that restarts");
+        KEL_TEST_DATABASE(db);
+        TKelConnection connection(QStringLiteral("restart"));
+        openProbe(db, connection);
+        {
+            TKelTransaction transaction(connection);
+            runStatement(connection, Kind::PreparedWrite);
+            KelEndServerSession(connection);
+            // Neither this statement nor any later one of the transaction may
+            // run in a new session of its own.
+            QVERIFY_THROWS_EXCEPTION(EKelConnectionLost, runStatement(connection, Kind::PreparedWrite));
+            QVERIFY_THROWS_EXCEPTION(EKelConnectionLost, runStatement(connection, Kind::BinaryWrite));
+            QVERIFY_THROWS_EXCEPTION(EKelConnectionLost, transaction.commit());
+        }
+        QCOMPARE(probeRows(connection), 0);
+        runStatement(connection, Kind::PreparedWrite);
+        QCOMPARE(probeRows(connection), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbConnection)
+#include "tst_db_connection.moc"

@@ -1,0 +1,166 @@
+// The decoder process: files from outside are decoded away from the program, so
+// damaged files are refused by name and the program goes on.
+#include "ImagingTestSupport.h"
+
+#include "imaging/DecoderChannelU.h"
+#include "imaging/DecoderMessagesU.h"
+#include "imaging/GraphicFormatsU.h"
+#include "imaging/ImageDecoderU.h"
+#include "imaging/ImagingErrorU.h"
+
+#include <QFile>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+QByteArray Fixture(const QString& name)
+{
+    QFile file(QStringLiteral(KEL_TEST_DATA "/damaged-images/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray PngPage()
+{
+    TPngGraphic png;
+    png.Assign(PatternGraphic(60, 90, QImage::Format_RGB32));
+    return png.SaveToBytes();
+}
+
+TGraphicFormats& Formats()
+{
+    return TGraphicFormats::Instance();
+}
+
+// The most memory this process has held so far, in kB (/proc/self/status).
+qint64 PeakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+class TstDecoder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void damagedFilesAreRefusedByName_data();
+    void damagedFilesAreRefusedByName();
+    void aDecoderThatDiesIsStartedAgain();
+    void decoderMemoryIsCapped();
+    void decodedPagesAreCheckedBeforeTheyAreTrusted_data();
+    void decodedPagesAreCheckedBeforeTheyAreTrusted();
+};
+
+void TstDecoder::damagedFilesAreRefusedByName_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("hint");
+
+    for (const QString fixture : {"ico-heap-overflow.ico", "tiff-assert-abort.tif", "ico-bomb-named-tif-26-bytes.tif"}) {
+        const QString type = fixture.endsWith(".ico") ? "image/x-icon" : "image/tiff";
+        QTest::addRow("%s opened from the archive", qPrintable(fixture)) << fixture << fixture << type << "JPG";
+        QTest::addRow("%s imported", qPrintable(fixture)) << fixture << fixture << "" << "";
+    }
+    QTest::newRow("icon bomb under its own name") << "ico-bomb-named-tif-26-bytes.tif" << "bomb.ico" << "" << "";
+    QTest::newRow("icon overflow named as a page") << "ico-heap-overflow.ico" << "page.tif" << "image/x-icon" << "JPG";
+}
+
+void TstDecoder::damagedFilesAreRefusedByName()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    QFETCH(QString, mimeType);
+    QFETCH(QString, hint);
+
+    const QByteArray bytes = Fixture(fixture);
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(Formats().Load(PngPage(), {"before.png", {}, {}})->Width(), 60);
+    const pid_t decoder = TImageDecoder::Instance().ProcessId();
+    try {
+        Formats().Load(bytes, {"/archive/" + fileName, mimeType, hint});
+        QFAIL("a damaged file was decoded");
+    } catch (const EImageRefused& refused) {
+        QCOMPARE(refused.message(), EImageRefused::Text(refused.Reason, fileName));
+    }
+    // The program goes on and reads the next file, with the same decoder: only the
+    // worker that took the damaged file is gone.
+    QCOMPARE(Formats().Load(PngPage(), {"next.png", {}, {}})->Width(), 60);
+    QCOMPARE(TImageDecoder::Instance().ProcessId(), decoder);
+}
+
+void TstDecoder::aDecoderThatDiesIsStartedAgain()
+{
+    QCOMPARE(Formats().Load(PngPage(), {"first.png", {}, {}})->Height(), 90);
+    const pid_t first = TImageDecoder::Instance().ProcessId();
+    QVERIFY(first > 0);
+    ::kill(first, SIGKILL);
+    const auto page = Formats().Load(PngPage(), {"second.png", {}, {}});
+    QCOMPARE(Comparable(*page), Comparable(PatternGraphic(60, 90, QImage::Format_RGB32)));
+    QVERIFY(TImageDecoder::Instance().ProcessId() > 0);
+    QVERIFY(TImageDecoder::Instance().ProcessId() != first);
+}
+
+void TstDecoder::decoderMemoryIsCapped()
+{
+    // Limits wide enough for a 1.2 GB page, and a decoder allowed far less.
+    TImageDecoder& decoder = TImageDecoder::Instance();
+    const TImageLimits savedLimits = Formats().Limits;
+    const qint64 savedCap = decoder.MemoryCap;
+    Formats().Limits.MaxPixelBytes = qint64(4) << 30;
+    decoder.MemoryCap = qint64(256) << 20;
+    if (decoder.ProcessId() > 0)
+        ::kill(decoder.ProcessId(), SIGKILL);  // the cap is set when it starts
+
+    const QByteArray header = BitmapHeaders(20000, 20000, 24);
+    const qint64 peakBefore = PeakResidentKb();
+    QVERIFY_THROWS_EXCEPTION(EImageRefused, Formats().Load(header, {"huge.bmp", {}, {}}));
+    QVERIFY(PeakResidentKb() - peakBefore < 100 * 1024);
+
+    Formats().Limits = savedLimits;
+    decoder.MemoryCap = savedCap;
+    ::kill(decoder.ProcessId(), SIGKILL);
+    QCOMPARE(Formats().Load(PngPage(), {"after.png", {}, {}})->Width(), 60);
+}
+
+void TstDecoder::decodedPagesAreCheckedBeforeTheyAreTrusted_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("pitch");
+    QTest::addColumn<int>("areaBytes");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("as described") << 10 << 4 << 32 << 128 << true;
+    QTest::newRow("rows past the area") << 10 << 5 << 32 << 128 << false;
+    QTest::newRow("pitch FreeImage would not make") << 10 << 4 << 16 << 128 << false;
+    QTest::newRow("wider than the limit") << 20001 << 1 << 60004 << 60004 << false;
+}
+
+void TstDecoder::decodedPagesAreCheckedBeforeTheyAreTrusted()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, pitch);
+    QFETCH(int, areaBytes);
+    QFETCH(bool, accepted);
+
+    TPageLayout layout;
+    layout.Type = FIT_BITMAP;
+    layout.Width = width;
+    layout.Height = height;
+    layout.BitsPerPixel = 24;
+    layout.Pitch = pitch;
+    auto area = std::make_shared<TSharedArea>(TSharedArea::Create(areaBytes));
+    QCOMPARE(BitmapFrom(layout, area, TImageLimits()) != nullptr, accepted);
+}
+
+QTEST_GUILESS_MAIN(TstDecoder)
+#include "tst_decoder.moc"
