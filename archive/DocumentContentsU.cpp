@@ -9,10 +9,10 @@ int KelDocumentFileCount(TKelConnection& connection, const QVariant& document)
 }
 
 namespace {
+// A table of the archive's schema has columns; a name of nothing there has none.
 bool tableExists(TKelConnection& connection, const QString& table)
 {
-    QSqlQuery query = connection.run(QStringLiteral("archive.table_exists"), {{QStringLiteral("name"), table}});
-    return query.next() && query.value(0).toInt() > 0;
+    return connection.run(QStringLiteral("archive.table_columns"), {{QStringLiteral("table"), table}}).next();
 }
 
 // The document's row in its template's table and its rows in the detail table.

@@ -118,7 +118,7 @@ public:
         if (!m_copying)
             return;
         PQputCopyEnd(m_conn, "abandoned"); // the transaction around it fails and is rolled back
-        KelPgFinishPending(m_conn);
+        drain();
     }
 
     void add(const QVariantList& values, const TKelContentSource& content) override
@@ -139,15 +139,10 @@ public:
         put(trailer.constData(), trailer.size());
         m_copying = false;
         if (PQputCopyEnd(m_conn, nullptr) != 1)
-            throw EKelDBError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-        QString failure;
-        while (PGresult* result = PQgetResult(m_conn)) {
-            if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
-                failure = KelPgErrorText(result, m_conn);
-            PQclear(result);
-        }
+            fail(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        const QString failure = drain();
         if (!failure.isEmpty())
-            throw EKelDBError(failure);
+            fail(failure);
     }
 
 private:
@@ -220,7 +215,30 @@ private:
     void put(const char* bytes, qint64 length)
     {
         if (PQputCopyData(m_conn, bytes, int(length)) != 1)
-            throw EKelDBError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            fail(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    }
+
+    // The server's answers to the stream; a lost connection, which would
+    // answer "still copying" for ever, ends the wait.
+    QString drain()
+    {
+        QString failure;
+        while (PGresult* result = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status != PGRES_COMMAND_OK && failure.isEmpty())
+                failure = KelPgErrorText(result, m_conn);
+            PQclear(result);
+            if (status == PGRES_COPY_IN || PQstatus(m_conn) == CONNECTION_BAD)
+                break;
+        }
+        return failure;
+    }
+
+    [[noreturn]] void fail(const QString& text)
+    {
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            throw EKelConnectionLost(TKelConnection::connectionLostText());
+        throw EKelDBError(text);
     }
 
     PGconn* m_conn = nullptr;

@@ -306,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(2000, 3001), 9);
         m_dialogs->answerMessage(QMessageBox::Ok);
         m_screen->VyRActions2->RunAction(remove);
-        QCOMPARE(rowsOf(2000, 3001), 0);
+        QVERIFY2(rowsOf(2000, 3001) == 0, qPrintable(m_app->Log->Entries.last().Msg));
         QCOMPARE(rowsOf(2001, 3100), 7);
         QCOMPARE(m_screen->vyq2->RecordCount(), 1);
     }
