@@ -1,13 +1,12 @@
 #include "archive/FileIntakeU.h"
 
 #include "archive/ArchiveKeysU.h"
+#include "db/KelContentWriterU.h"
 #include "db/KelErrorsU.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-
-#include <optional>
 
 QString MimeTypeOfFile(const QString& fileName)
 {
@@ -19,77 +18,213 @@ QString MimeTypeOfFile(const QString& fileName)
 }
 
 namespace {
-void importOne(TKelConnection& connection, qlonglong key, const QString& path, const TKelImportTarget& target)
+// A commit waits for the disk, so files are committed in batches.
+constexpr int BatchFiles = 512;
+constexpr qint64 BatchBytes = 256 * 1024 * 1024;
+// FILE_EXT holds this many characters on the server; every backend keeps the same.
+constexpr qsizetype ExtensionLength = 50;
+
+const QString FilesTable = QStringLiteral("VYPROJ_DOCS_FOLDERS");
+const QStringList FileColumns{QStringLiteral("ID"),          QStringLiteral("PROJID"),    QStringLiteral("DOCID"),
+                              QStringLiteral("ISFOLDER"),    QStringLiteral("NAME"),      QStringLiteral("PATH"),
+                              QStringLiteral("FILE_OR_LOB"), QStringLiteral("PRNT"),      QStringLiteral("FILE_MIME"),
+                              QStringLiteral("FILE_EXT")};
+
+QString unreadable(const QString& path, const QString& reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKelError(QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, file.errorString()));
-    // The file's pages are mapped, not read: a large file is never held twice.
-    const qint64 size = file.size();
-    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray content = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
-    TKelSavepoint savepoint(connection);
-    connection.execBinary(connection.statement(QStringLiteral("archive.insert_file")),
-                          {key, target.projectId, target.documentId, QStringLiteral("رمز الملف %1").arg(key),
-                           QStringLiteral("ضمن قاعدة البيانات"), content, target.folderId, MimeTypeOfFile(path),
-                           QFileInfo(path).suffix()});
-    savepoint.release();
+    return QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, reason);
 }
+
+// The extension without its dot, cut to what FILE_EXT holds (whole characters).
+QString storedExtension(const QString& path)
+{
+    const QList<uint> characters = QFileInfo(path).suffix().toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             std::min(characters.size(), ExtensionLength));
+}
+
+// A file read front to back in pieces, never mapped: a file that shrinks
+// under the reader is an error, not a fault of the process.  A file that
+// cannot be read, or that ends before or after the size it had when it was
+// opened, is refused by name.
+class TFileContent {
+public:
+    explicit TFileContent(const QString& path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EKelError(unreadable(path, m_file.errorString()));
+        m_size = m_file.size();
+    }
+
+    TKelContentSource source()
+    {
+        return {m_size, [this](char* into, qint64 length) { read(into, length); }};
+    }
+
+    // Everything was read: the file must end here.
+    void requireEnd()
+    {
+        char extra;
+        if (readSome(&extra, 1) > 0)
+            throw EKelError(changedSize());
+    }
+
+private:
+    void read(char* into, qint64 length)
+    {
+        while (length > 0) {
+            const qint64 got = readSome(into, length);
+            if (got == 0)
+                throw EKelError(changedSize()); // it ended early
+            into += got;
+            length -= got;
+        }
+    }
+
+    qint64 readSome(char* into, qint64 length)
+    {
+        const qint64 got = m_file.read(into, length);
+        if (got < 0)
+            throw EKelError(unreadable(m_file.fileName(), m_file.errorString()));
+        return got;
+    }
+
+    QString changedSize() const
+    {
+        return QStringLiteral("تغير حجم الملف %1 أثناء قراءته").arg(m_file.fileName());
+    }
+
+    QFile m_file;
+    qint64 m_size = 0;
+};
+} // namespace
+
+namespace {
+// One import: files stored a batch at a time, each batch as one stream of
+// rows; a batch that fails is stored again one file at a time, each under a
+// savepoint of its own, so a bad file still leaves the others stored.
+class TImport {
+public:
+    TImport(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
+            const std::function<bool(int, int)>& progress)
+        : m_connection(connection), m_files(files), m_target(target), m_progress(progress),
+          m_reserved(KelReserveKeys(connection, int(files.size()))) // one trip for every key
+    {
+    }
+
+    QList<qlonglong> run()
+    {
+        for (int first = 0; first < m_files.size() && !m_stopped;) {
+            int end = batchEnd(first);
+            const qsizetype committed = m_keys.size();
+            try {
+                try {
+                    storeBatch(first, end);
+                } catch (const EKelConnectionLost&) {
+                    throw;
+                } catch (const EKelError&) {
+                    storeOneByOne(first, end);
+                }
+            } catch (const EKelConnectionLost& lost) {
+                // The open batch went with the server's session: its files and
+                // the ones not reached yet are not stored; the committed ones are.
+                m_keys.resize(committed);
+                for (const QString& path : m_files.mid(first))
+                    m_failures << QStringLiteral("لم يُخزَّن الملف %1: %2").arg(path, lost.message());
+                break;
+            }
+            first = end;
+        }
+        if (!m_failures.isEmpty())
+            throw EKelImportError(m_failures.join(QLatin1Char('\n')), m_keys);
+        return m_keys;
+    }
+
+private:
+    int batchEnd(int first) const
+    {
+        int end = first;
+        qint64 bytes = 0;
+        while (end < m_files.size() && end - first < BatchFiles && bytes < BatchBytes)
+            bytes += QFileInfo(m_files.at(end++)).size();
+        return end;
+    }
+
+    // Stores files first..end-1 together; a stop asked for on the way ends
+    // the batch (and `end`) at the file just stored.
+    void storeBatch(int first, int& end)
+    {
+        TKelTransaction transaction(m_connection);
+        TKelContentWriter writer(m_connection, FilesTable, FileColumns, QStringLiteral("BIN_ON_DB"));
+        for (int i = first; i < end; ++i) {
+            store(writer, i);
+            if (!report(i + 1))
+                end = i + 1;
+        }
+        writer.finish();
+        transaction.commit();
+        m_keys += m_reserved.mid(first, end - first);
+    }
+
+    void storeOneByOne(int first, int end)
+    {
+        TKelTransaction transaction(m_connection);
+        for (int i = first; i < end; ++i) {
+            try {
+                TKelSavepoint savepoint(m_connection);
+                TKelContentWriter writer(m_connection, FilesTable, FileColumns, QStringLiteral("BIN_ON_DB"));
+                store(writer, i);
+                writer.finish();
+                savepoint.release();
+                m_keys << m_reserved.at(i);
+            } catch (const EKelConnectionLost&) {
+                throw; // the whole batch is gone, not this file alone
+            } catch (const EKelDBError& error) {
+                m_failures << QStringLiteral("تعذر حفظ الملف %1: %2").arg(m_files.at(i), error.message());
+            } catch (const EKelError& error) {
+                m_failures << error.message(); // it names the file already
+            }
+            if (!report(i + 1))
+                break;
+        }
+        transaction.commit();
+    }
+
+    void store(TKelContentWriter& writer, int index)
+    {
+        const QString& path = m_files.at(index);
+        TFileContent content(path);
+        writer.add({m_reserved.at(index), m_target.projectId, m_target.documentId, 0, QFileInfo(path).fileName(),
+                    QStringLiteral("ضمن قاعدة البيانات"), 1, m_target.folderId, MimeTypeOfFile(path), storedExtension(path)},
+                   content.source());
+        content.requireEnd();
+    }
+
+    // Tells the caller how far the import is (once per file, also when a
+    // batch is stored again); false once the caller asked to stop.
+    bool report(int done)
+    {
+        if (done <= m_reported)
+            return true; // told before the batch was stored again
+        m_reported = done;
+        m_stopped = m_progress && !m_progress(done, int(m_files.size()));
+        return !m_stopped;
+    }
+
+    TKelConnection& m_connection;
+    const QStringList& m_files;
+    const TKelImportTarget& m_target;
+    const std::function<bool(int, int)>& m_progress;
+    const QList<qlonglong> m_reserved;
+    QList<qlonglong> m_keys;
+    QStringList m_failures;
+    int m_reported = 0;
+    bool m_stopped = false;
+};
 } // namespace
 
 QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
                                 const std::function<bool(int done, int total)>& progress)
 {
-    // Files are committed in batches (a commit waits for the disk); each file
-    // has a savepoint of its own, so a failed file leaves nothing behind.
-    constexpr int BatchFiles = 512;
-    constexpr qint64 BatchBytes = 256 * 1024 * 1024;
-    const QList<qlonglong> reserved = KelReserveKeys(connection, int(files.size())); // one trip for every key
-    QList<qlonglong> keys;
-    QStringList storedPaths; // beside keys
-    qsizetype committed = 0; // keys whose batch is committed
-    QStringList failures;
-    std::optional<TKelTransaction> batch;
-    int inBatch = 0;
-    qint64 bytesInBatch = 0;
-    int done = 0;
-    try {
-        for (const QString& path : files) {
-            if (!batch)
-                batch.emplace(connection);
-            try {
-                importOne(connection, reserved.at(done), path, target);
-                keys << reserved.at(done);
-                storedPaths << path;
-            } catch (const EKelConnectionLost&) {
-                throw;
-            } catch (const EKelError& error) {
-                failures << error.message(); // the rest of the batch still goes in
-            }
-            bytesInBatch += QFileInfo(path).size();
-            ++done;
-            const bool stop = progress && !progress(done, int(files.size()));
-            if (stop || ++inBatch >= BatchFiles || bytesInBatch >= BatchBytes) {
-                batch->commit();
-                batch.reset();
-                committed = keys.size();
-                inBatch = 0;
-                bytesInBatch = 0;
-            }
-            if (stop)
-                break;
-        }
-        if (batch)
-            batch->commit();
-    } catch (const EKelConnectionLost& lost) {
-        // The open batch went with the server's session: its files and the
-        // ones not reached yet are not stored; the committed ones are.
-        batch.reset();
-        for (const QString& path : storedPaths.mid(committed) + files.mid(done))
-            failures << QStringLiteral("لم يُخزَّن الملف %1: %2").arg(path, lost.message());
-        keys = keys.mid(0, committed);
-    }
-    if (!failures.isEmpty())
-        throw EKelImportError(failures.join(QLatin1Char('\n')), keys);
-    return keys;
+    return TImport(connection, files, target, progress).run();
 }

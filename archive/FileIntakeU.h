@@ -25,11 +25,13 @@ public:
     QList<qlonglong> Stored;
 };
 
-// Stores each file as its own row with its content, the row and its content
-// together or not at all.  `progress`(files done, files in all) is asked
-// after every file; false stops there, keeping what is stored.  Returns the
-// keys of the new rows.  A file that cannot be read, or whose row the
-// database refuses, leaves nothing behind and does not stop the batch; the
-// batch then ends with EKelImportError naming each such file.
+// Stores each file as its own row named after the file, with its content,
+// the row and its content together or not at all.  The content is read in
+// pieces as it is written, so memory does not grow with the file.
+// `progress`(files done, files in all) is asked after every file; false
+// stops there, keeping what is stored.  Returns the keys of the new rows.
+// A file that cannot be read, that changes size while it is read, or whose
+// row the database refuses, leaves nothing behind and does not stop the
+// batch; the batch then ends with EKelImportError naming each such file.
 QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
                                 const std::function<bool(int done, int total)>& progress = {});

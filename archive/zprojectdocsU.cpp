@@ -3,6 +3,7 @@
 #include "archive/AddFolderForm.h"
 #include "archive/AddSunU.h"
 #include "archive/ArchiveKeysU.h"
+#include "archive/DocumentContentsU.h"
 #include "archive/FileIntakeU.h"
 #include "archive/TemplateUnit.h"
 #include "core/KelAppU.h"
@@ -32,6 +33,9 @@ const QString Tzprojectdocsf::ChildrenRefusal = QStringLiteral("هذا المش�
 const QString Tzprojectdocsf::NoProjectRefusal = QStringLiteral("لا يوجد مشروع محدد: أضف مشروعاً أو اختر واحداً من الشجرة أولاً");
 const QString Tzprojectdocsf::NoTemplateRefusal = QStringLiteral("لا يوجد نموذج مستند لهذا المشروع ولا لأي مشروع فوقه");
 const QString Tzprojectdocsf::NoProjectFound = QStringLiteral("لا يوجد مشروع يطابق «%1»");
+const QString Tzprojectdocsf::NoDocumentRefusal = QStringLiteral("لا يوجد مستند محدد: اختر مستنداً أولاً ثم أضف إليه المجلدات والملفات");
+const QString Tzprojectdocsf::DocumentDeleteQuestion =
+    QStringLiteral("هل تريد حذف المستند المحدد؟ يحتوي المستند على %1 ملف، وستحذف معه مجلداته وملفاته وإصداراتها وبيانات قالبه.");
 const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نقل المشروع إلى نفسه أو إلى أحد فروعه");
 
 namespace {
@@ -236,7 +240,9 @@ void Tzprojectdocsf::declareActions()
     VyRActions2->AddAction(TKelActionType::AData_Refresh)->setToolTip(QStringLiteral("تحديث البيانات"));
     custom(VyRActions2, QStringLiteral("جديد"), 75, [this] { NewDocument(); })->setShortcut(QKeySequence(Qt::Key_F1));
     custom(VyRActions2, QStringLiteral("تعديل"), 75, [this] { EditDocument(); })->setShortcut(QKeySequence(Qt::Key_F1));
-    VyRActions2->AddAction(TKelActionType::Aed_Delete);
+    TKelAction* deleteDocument = VyRActions2->AddAction(TKelActionType::Aed_Delete);
+    deleteDocument->ConfirmNeed = false; // its own question names the files that go with it
+    deleteDocument->OnHandle = [this](QObject*, bool&, QString&) { DeleteDocument(); };
     VyRActions2->AddAction(TKelActionType::Aed_Edit);
     VyRActions2->AddAction(TKelActionType::Aed_Post);
 
@@ -270,6 +276,10 @@ void Tzprojectdocsf::chainLists()
 
     VyQ->AfterInsert = [this](TKelSet& set) { set.SetValue(QStringLiteral("ID"), KelNextKey(connection())); };
     VyQ->BeforeDelete = [this](TKelSet& set) { refusePopulatedProject(set); };
+    vyq2->BeforeDelete = [this](TKelSet& set) {
+        KelDeleteDocumentContents(connection(), set.Value(QStringLiteral("ID")),
+                                  ResolveTemplate(connection(), set.Value(QStringLiteral("ZTMPLTID")), set.Value(QStringLiteral("PROJID"))));
+    };
     VyQ->BeforePost = [this](TKelSet& set) { refuseParentWithinProject(set); };
     vyq2->AfterInsert = [this](TKelSet& set) {
         set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
@@ -319,8 +329,48 @@ void Tzprojectdocsf::refusePopulatedProject(TKelSet& projects)
         throw EKelAbort();
     }
     vyq2->First();
-    while (!vyq2->IsEmpty())
-        vyq2->Delete();
+    if (!vyq2->IsEmpty() && !deleteDocuments(true))
+        throw EKelError(QStringLiteral("تعذر حذف مستندات المشروع"));
+}
+
+bool Tzprojectdocsf::deleteDocuments(bool all)
+{
+    bool deleted = false;
+    try {
+        TKelTransaction transaction(connection());
+        do {
+            vyq2->Delete(); // its before-delete event takes what the document holds first
+            deleted = vyq2->ChangeCount() == 0;
+        } while (all && deleted && !vyq2->IsEmpty());
+        if (deleted)
+            transaction.commit();
+    } catch (const EKelError&) {
+        reopen(*vyq2); // rolled back: every document is listed again
+        throw;
+    }
+    if (!deleted)
+        reopen(*vyq2);
+    return deleted;
+}
+
+void Tzprojectdocsf::DeleteDocument()
+{
+    const QVariant document = keyOf(vyq2);
+    if (!document.isValid())
+        return;
+    const QString question = DocumentDeleteQuestion.arg(KelDocumentFileCount(connection(), document));
+    if (KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
+                             QMessageBox::Ok)
+        == QMessageBox::Ok)
+        deleteDocuments(false); // a refusal is reported by the command as the list's pending error
+}
+
+QVariant Tzprojectdocsf::requireDocument() const
+{
+    const QVariant document = keyOf(vyq2);
+    if (!document.isValid())
+        throw EKelError(NoDocumentRefusal);
+    return document;
 }
 
 // A project placed under itself or one of its descendants would leave its
@@ -425,6 +475,7 @@ void Tzprojectdocsf::EditDocument()
 
 void Tzprojectdocsf::AddFolder()
 {
+    const QVariant document = requireDocument();
     if (!m_addFolder)
         m_addFolder = std::make_unique<TFAddFolder>(this);
     if (KelDialogs().exec(*m_addFolder) != QDialog::Accepted)
@@ -435,19 +486,20 @@ void Tzprojectdocsf::AddFolder()
     connection().run(QStringLiteral("archive.insert_folder"),
                      {{QStringLiteral("id"), folder},
                       {QStringLiteral("project"), keyOf(vyq2, "PROJID")},
-                      {QStringLiteral("document"), keyOf(vyq2)},
+                      {QStringLiteral("document"), document},
                       {QStringLiteral("name"), m_addFolder->EfolderName->text()}});
-    showDocument(keyOf(vyq2), folder);
+    showDocument(document, folder);
 }
 
 void Tzprojectdocsf::AddPicture()
 {
+    const QVariant document = requireDocument();
     const QStringList files = KelDialogs().openFileNames(this, QString(), QString(), QStringLiteral("*.*"));
     if (files.isEmpty())
         return;
     const bool onFolder = VyQFolders->Active() && !VyQFolders->IsEmpty()
         && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
-    const TKelImportTarget target{keyOf(vyq2, "PROJID"), keyOf(vyq2), onFolder ? keyOf(VyQFolders) : QVariant()};
+    const TKelImportTarget target{keyOf(vyq2, "PROJID"), document, onFolder ? keyOf(VyQFolders) : QVariant()};
     std::unique_ptr<QProgressDialog> progress;
     if (files.size() > 1) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("جاري إضافة الملفات..."), QStringLiteral("إلغاء"), 0,

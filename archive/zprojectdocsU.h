@@ -21,6 +21,9 @@ public:
     static const QString NoProjectRefusal;
     static const QString NoTemplateRefusal;
     static const QString NoProjectFound;
+    static const QString NoDocumentRefusal;
+    // Asked before a document is deleted; %1 is the number of its files.
+    static const QString DocumentDeleteQuestion;
     static const QString CycleRefusal;
 
     explicit Tzprojectdocsf(QWidget* parent = nullptr);
@@ -48,6 +51,7 @@ public:
     void EditDocument();
     void AddFolder();
     void AddPicture();
+    void DeleteDocument();
     void PrivShow();
 
 private:
@@ -63,6 +67,12 @@ private:
     void showDocument(const QVariant& document, const QVariant& row = QVariant());
     void projectNotFound(const QString& typed);
     void refusePopulatedProject(TKelSet& projects);
+    // The current document, or an Arabic refusal when there is none.
+    QVariant requireDocument() const;
+    // Deletes the current document (with `all`, every listed document) with
+    // what each holds, in one transaction; when the database refuses,
+    // nothing is deleted, the list is read again and the answer is false.
+    bool deleteDocuments(bool all);
     void refuseParentWithinProject(TKelSet& projects);
     // Runs the template window for a document; false when no template applies.
     bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,

@@ -61,16 +61,32 @@ VALUES (:id, :project, :parent, :obj, :table, :caption)
 -- name: archive.insert_template_field
 INSERT INTO {archive}.T_METADATA_FLDS (ID, METAID, NAME, NAME_AR) VALUES (:id, :meta, :name, :label)
 
--- name: archive.insert_file
-INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, BIN_ON_DB, FILE_OR_LOB, PRNT, FILE_MIME, FILE_EXT)
-VALUES (?, ?, ?, 0, ?, ?, ?, 1, ?, ?, ?)
-
 -- name: archive.insert_folder
 INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, FILE_OR_LOB, FILE_MIME, FILE_EXT)
 VALUES (:id, :project, :document, 1, :name, 'ضمن قاعدة البيانات', 1, 'null', 'null')
 
 -- name: archive.child_projects
 SELECT count(*) FROM {archive}.VYPROJECTS WHERE COALESCE(PRNT, 0) = :project AND ID <> :project
+
+-- name: archive.document_file_count
+SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :document AND COALESCE(ISFOLDER, 0) <> 1
+
+-- name: archive.delete_document_annotations
+DELETE FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION
+ WHERE DOC_FILEID IN (SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :document)
+
+-- name: archive.delete_document_versions
+DELETE FROM {archive}.VYPROJ_DOCS_FILES_VERSION
+ WHERE DOCID = :document OR FILEID IN (SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :document)
+
+-- name: archive.delete_document_files
+DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :document
+
+-- name: archive.delete_document_full_text
+DELETE FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID = :document OR ID = :document
+
+-- name: archive.template_tables
+SELECT TABLE_NAME, PARENTID FROM {archive}.T_METADATA WHERE ID = :template OR PARENTID = :template
 
 -- name: archive.parent_within_project
 WITH RECURSIVE UP (ID, PRNT, steps) AS (

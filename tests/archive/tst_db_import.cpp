@@ -1,11 +1,51 @@
-// Files taken in from disk: one row per file with its content, filed under
-// the chosen folder, nothing half-stored, and stopping when asked.
+// Files taken in from disk: one row per file named after it, with its
+// content, filed under the chosen folder, nothing half-stored, stopping when
+// asked, and memory that does not grow with the file.
 #include "KelTestDbU.h"
 
 #include "archive/FileIntakeU.h"
 #include "db/KelErrorsU.h"
 
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+// Anonymous memory of this process in kilobytes, as the kernel counts it.
+qint64 anonymousKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The largest anonymous memory seen while `work` runs, watched from a thread of its own.
+template <typename Work> qint64 peakAnonymousKilobytes(Work&& work)
+{
+    std::atomic<bool> done{false};
+    std::atomic<qint64> peak{anonymousKilobytes()};
+    std::thread watcher([&] {
+        while (!done) {
+            peak = std::max(peak.load(), anonymousKilobytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    work();
+    done = true;
+    watcher.join();
+    return std::max(peak.load(), anonymousKilobytes());
+}
+
+char patternByte(qint64 offset)
+{
+    return char((offset * 7) ^ (offset >> 20));
+}
+} // namespace
 
 class TestImport : public QObject {
     Q_OBJECT
@@ -86,7 +126,7 @@ private Q_SLOTS:
         const QList<qlonglong> topLevel = KelImportFiles(*m_connection, {text}, {90400, 90500, QVariant()});
         QCOMPARE(underFolder.size(), 1);
         QSqlQuery first = row(underFolder.first());
-        QCOMPARE(first.value(0).toString(), QStringLiteral("رمز الملف %1").arg(underFolder.first()));
+        QCOMPARE(first.value(0).toString(), QStringLiteral("صفحة 'أولى'.png")); // the file's own name
         QCOMPARE(first.value(1).toString(), QStringLiteral("ضمن قاعدة البيانات"));
         QCOMPARE(first.value(2).toString(), QStringLiteral("image/png"));
         QCOMPARE(first.value(3).toString(), QStringLiteral("png"));
@@ -96,6 +136,7 @@ private Q_SLOTS:
         QCOMPARE(first.value(7).toInt(), 0);
         QSqlQuery second = row(topLevel.first());
         QVERIFY(second.value(4).isNull());
+        QCOMPARE(second.value(0).toString(), QStringLiteral("notes"));
         QCOMPARE(second.value(2).toString(), QStringLiteral("application/octet-stream"));
         QVERIFY(second.value(3).toString().isEmpty());
         QCOMPARE(fileCount(), 2); // files, not folders
@@ -107,16 +148,8 @@ private Q_SLOTS:
         const QString refused = makeFile(QStringLiteral("refused.bad"), QByteArray("r"));
         const QString after = makeFile(QStringLiteral("c.txt"), QByteArray("c"));
         // The database refuses the row of one file: its content must not stay behind either.
-        if (m_connection->dialect().backend() == TKelBackend::SQLite) {
-            m_connection->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON VYPROJ_DOCS_FOLDERS WHEN NEW.FILE_EXT = 'bad' "
-                                              "BEGIN SELECT RAISE(ABORT, 'refused by the archive'); END"));
-        } else {
-            m_connection->exec(m_connection->render(QStringLiteral(
-                "CREATE FUNCTION {archive}.refuse() RETURNS trigger AS $$ BEGIN IF NEW.FILE_EXT = 'bad' THEN "
-                "RAISE EXCEPTION 'refused by the archive'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
-            m_connection->exec(m_connection->render(QStringLiteral(
-                "CREATE TRIGGER refuse BEFORE INSERT ON {archive}.VYPROJ_DOCS_FOLDERS FOR EACH ROW EXECUTE FUNCTION {archive}.refuse()")));
-        }
+        KelRefuseRows(*m_connection, QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("INSERT"),
+                      QStringLiteral("NEW.FILE_EXT = 'bad'"), QStringLiteral("refused by the archive"));
         try {
             KelImportFiles(*m_connection, {before, m_files.filePath(QStringLiteral("missing.txt")), refused, after},
                            {90400, 90500, QVariant()});
@@ -125,6 +158,7 @@ private Q_SLOTS:
             QVERIFY(error.message().contains(QStringLiteral("missing.txt")));
             QVERIFY(error.message().contains(QStringLiteral("تعذرت قراءة الملف")));
             QVERIFY(error.message().contains(QStringLiteral("refused by the archive")));
+            QVERIFY(error.message().contains(QStringLiteral("refused.bad"))); // the file is named
             QVERIFY2(error.Stored.size() == 2, qPrintable(error.message()));
         }
         QCOMPARE(fileCount(), 2); // the two good files, nothing of the two others
@@ -132,6 +166,91 @@ private Q_SLOTS:
             QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'bad'")));
         bad.next();
         QCOMPARE(bad.value(0).toInt(), 0);
+    }
+
+    // Files whose reading goes wrong, without any timing: the kernel's own
+    // files say one size and give another, or fail to read.
+    void unreadableFilesLeaveNoRow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("ends before its size") << "/sys/kernel/mm/transparent_hugepage/enabled" << "تغير حجم الملف";
+        QTest::newRow("goes on past its size") << "/proc/self/status" << "تغير حجم الملف";
+        QTest::newRow("read error") << "/proc/self/mem" << "تعذرت قراءة الملف";
+    }
+    void unreadableFilesLeaveNoRow()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        if (!QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("this system has no such file");
+        const QString good = makeFile(QStringLiteral("good.txt"), "good");
+        try {
+            KelImportFiles(*m_connection, {good, path}, {90400, 90500, QVariant()});
+            QFAIL("the file was stored");
+        } catch (const EKelImportError& error) {
+            QVERIFY2(error.message().contains(reason) && error.message().contains(path), qPrintable(error.message()));
+            QCOMPARE(error.Stored.size(), 1);
+        }
+        QCOMPARE(fileCount(), 1); // the good file alone
+    }
+
+    // A name whose extension is longer than FILE_EXT holds is stored alike on
+    // every backend: the extension cut after whole characters.
+    void longExtensionIsCut()
+    {
+        const QString extension = QString(48, QChar(0x0628)) + QStringLiteral("x\U0001F4C4") + QString(12, QLatin1Char('y'));
+        const QString path = makeFile(QStringLiteral("long.") + extension, "content");
+        const QList<qlonglong> keys = KelImportFiles(*m_connection, {path}, {90400, 90500, QVariant()});
+        QCOMPARE(row(keys.first()).value(3).toString(), QString(48, QChar(0x0628)) + QStringLiteral("x\U0001F4C4"));
+        QCOMPARE(row(keys.first()).value(0).toString(), QStringLiteral("long.") + extension);
+    }
+
+    // A batch goes in as one piece, with no savepoint per file: on PostgreSQL
+    // every row of it then carries the same transaction number.
+    void batchGoesInWithoutSavepoints()
+    {
+        if (m_connection->dialect().backend() != TKelBackend::PostgreSQL)
+            QSKIP("savepoints cost a round trip on a server only");
+        const QStringList files{makeFile(QStringLiteral("1.txt"), "1"), makeFile(QStringLiteral("2.txt"), "2"),
+                                makeFile(QStringLiteral("3.txt"), "3")};
+        KelImportFiles(*m_connection, files, {90400, 90500, QVariant()});
+        QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT count(DISTINCT xmin::text) FROM {archive}.VYPROJ_DOCS_FOLDERS "
+                                                         "WHERE DOCID = 90500 AND ISFOLDER = 0")).toInt(), 1);
+    }
+
+    // A 256 MB file adds at most 64 MB of anonymous memory on SQLite, and at
+    // most its own size on PostgreSQL.
+    void largeFileKeepsMemoryFlat()
+    {
+        constexpr qint64 chunk = 1024 * 1024;
+        constexpr qint64 size = 256 * chunk;
+        QFile file(m_files.filePath(QStringLiteral("large.tif")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        {
+            QByteArray bytes(chunk, Qt::Uninitialized);
+            for (qint64 at = 0; at < size; at += chunk) {
+                for (qint64 i = 0; i < chunk; ++i)
+                    bytes[i] = patternByte(at + i);
+                QCOMPARE(file.write(bytes), chunk);
+            }
+        }
+        file.close();
+        const qint64 before = anonymousKilobytes();
+        QVERIFY(before > 0);
+        QList<qlonglong> keys;
+        const qint64 peak = peakAnonymousKilobytes([&] { keys = KelImportFiles(*m_connection, {file.fileName()}, {90400, 90500, QVariant()}); });
+        const qint64 allowed = m_connection->dialect().backend() == TKelBackend::SQLite ? 64 * 1024 : size / 1024;
+        QVERIFY2(peak - before <= allowed, qPrintable(QStringLiteral("%1 kB more").arg(peak - before)));
+        QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT length(BIN_ON_DB) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
+                           {keys.first()}).toLongLong(), size);
+        for (const qint64 at : {qint64(0), 3 * chunk - 5, size - 16}) {
+            QByteArray expected;
+            for (qint64 i = at; i < at + 16; ++i)
+                expected += patternByte(i);
+            QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT substr(BIN_ON_DB, ?, 16) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
+                               {at + 1, keys.first()}).toByteArray(), expected);
+        }
     }
 
     void stoppingKeepsWhatIsStored()

@@ -30,9 +30,11 @@ private Q_SLOTS:
             files << file.fileName();
         }
         const TKelImportTarget target{90400, 90500, QVariant()};
+        // The import's session is busy streaming while it reports progress.
+        const qlonglong session = KelServerSession(connection);
         const auto restartAfterFirst = [&](int done, int) {
             if (done == 1)
-                KelEndServerSession(connection);
+                KelEndServerSession(session);
             return true;
         };
         try {

@@ -57,6 +57,14 @@ class TestWorkspace : public QObject {
         return nullptr;
     }
 
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile out(m_dir.filePath(name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(out.fileName()));
+        return out.fileName();
+    }
+
     // The log's last entry as "type:text".
     QString lastLogged() const
     {
@@ -69,12 +77,8 @@ class TestWorkspace : public QObject {
     // A one-field template "مذكرة" (table TPL_MEMO, field TOPIC) attached to `project`.
     void installMemoTemplate(const QString& project)
     {
-        const QString file = m_dir.filePath(QStringLiteral("memo.json"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "مذكرة", "TableName": "TPL_MEMO"}},
+        const QString file = writeFile(QStringLiteral("memo.json"), R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "مذكرة", "TableName": "TPL_MEMO"}},
                      {"CtrlType": "singlelinetext", "Properties": {"BindTo": "TOPIC", "Label": "الموضوع"}}]})");
-        out.close();
         KelInstallTemplate(db(), file, project);
     }
 
@@ -270,7 +274,7 @@ private Q_SLOTS:
         m_screen->VyRActions->RunAction(remove);
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")).toInt(), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS")).toInt(), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS")).toInt(), 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS")).toInt(), 0); // gone with their document
     }
 
     void aFirstProjectInAnEmptyArchiveShowsNamed()
@@ -431,14 +435,95 @@ private Q_SLOTS:
         QCOMPARE(m_screen->vyq2->RecordCount(), 0);
     }
 
+    // Folders and files belong to a document: with none chosen, nothing is stored.
+    void foldersAndFilesNeedADocument_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("folder") << "إضافة مجلد";
+        QTest::newRow("file") << "إضافة صورة";
+    }
+    void foldersAndFilesNeedADocument()
+    {
+        QFETCH(QString, caption);
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1000)); // a project without documents
+        const QString path = writeFile(QStringLiteral("page.png"), "page");
+        m_dialogs->answerFile(path);
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            static_cast<TFAddFolder&>(dialog).EfolderName->setText(QStringLiteral("مجلد"));
+            return int(QDialog::Accepted);
+        });
+        m_screen->FolderAction->RunAction(action(m_screen->FolderAction, caption));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS")).toInt(), 2);
+        QCOMPARE(m_app->Log->Entries.last().LogTyp, 0);
+        QCOMPARE(m_app->Log->Entries.last().Msg, Tzprojectdocsf::NoDocumentRefusal);
+        QCOMPARE(m_dialogs->unusedAnswers(), 2); // nothing was asked
+    }
+
+    // A document goes with everything it holds; another document keeps its own.
+    void deletingADocumentTakesWhatItHolds()
+    {
+        const QString file = writeFile(QStringLiteral("case.json"), R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "قضية", "TableName": "TPL_CASE"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "TOPIC", "Label": "الموضوع"}},
+                     {"CtrlType": "grid", "Properties": {"BindTo": "TPL_CASE_ROW", "Label": "البنود",
+                      "DataColumns": [{"bindto": "ITEM", "label": "البند"}]}}]})");
+        KelInstallTemplate(db(), file, QStringLiteral("1000"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PRNT) VALUES (3002, 1001, 2000, 0, 'ملف 2', 3000)"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (2001, 1001, 'مستند آخر')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (3100, 1001, 2001, 0, 'ملف آخر')"));
+        for (const auto& [document, file] : {std::pair{2000, 3001}, std::pair{2001, 3100}}) {
+            run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FILES_VERSION (ID, DOCID, FILEID) VALUES (?, ?, ?)"), {file + 1000, document, file});
+            run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FILES_ANNOTATION (ID, DOC_FILEID) VALUES (?, ?)"), {file + 2000, file});
+            run(QStringLiteral("INSERT INTO {archive}.TPL_CASE (ID, TOPIC) VALUES (?, 'موضوع')"), {document});
+            run(QStringLiteral("INSERT INTO {archive}.TPL_CASE_ROW (ID, MASTERID, ITEM) VALUES (?, ?, 'بند')"), {document + 5000, document});
+            run(QStringLiteral("INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTEXT, MASTERID) VALUES (?, 'نص', ?)"), {document + 6000, document});
+        }
+        const QString left = QStringLiteral(
+            "SELECT (SELECT count(*) FROM {archive}.VYPROJ_DOCS WHERE ID = :d) + (SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :d)"
+            " + (SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE DOCID = :d)"
+            " + (SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE DOC_FILEID = :f)"
+            " + (SELECT count(*) FROM {archive}.TPL_CASE WHERE ID = :d) + (SELECT count(*) FROM {archive}.TPL_CASE_ROW WHERE MASTERID = :d)"
+            " + (SELECT count(*) FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID = :d)");
+        const auto rowsOf = [&](int document, int file) {
+            QSqlQuery query = db().prepare(db().render(left));
+            query.bindValue(QStringLiteral(":d"), document);
+            query.bindValue(QStringLiteral(":f"), file);
+            db().execPrepared(query);
+            return query.next() ? query.value(0).toInt() : -1;
+        };
+        QCOMPARE(rowsOf(2000, 3001), 9);
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), 2000));
+        TKelAction* remove = action(m_screen->VyRActions2, QStringLiteral("حذف السجل"));
+        m_dialogs->answerMessage(QMessageBox::Cancel);
+        m_screen->VyRActions2->RunAction(remove);
+        QCOMPARE(m_dialogs->messageTexts(), QStringList{Tzprojectdocsf::DocumentDeleteQuestion.arg(2)}); // the files it holds
+        QCOMPARE(rowsOf(2000, 3001), 9);
+        m_dialogs->answerMessage(QMessageBox::Ok);
+        m_screen->VyRActions2->RunAction(remove);
+        QVERIFY2(rowsOf(2000, 3001) == 0, qPrintable(m_app->Log->Entries.last().Msg));
+        QCOMPARE(rowsOf(2001, 3100), 7);
+        QCOMPARE(m_screen->vyq2->RecordCount(), 1);
+    }
+
+    // The document's row and what it holds go in one transaction: a refused
+    // row keeps everything.
+    void refusedDocumentDeleteKeepsWhatItHolds()
+    {
+        KelRefuseRows(db(), QStringLiteral("VYPROJ_DOCS"), QStringLiteral("DELETE"), QStringLiteral("OLD.ID = 2000"),
+                      QStringLiteral("kept by the archive"));
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        m_dialogs->answerMessage(QMessageBox::Ok);
+        m_screen->VyRActions2->RunAction(action(m_screen->VyRActions2, QStringLiteral("حذف السجل")));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = 2000")).toInt(), 2);
+        QVERIFY(m_app->Log->Entries.last().Msg.contains(QStringLiteral("kept by the archive")));
+        QCOMPARE(m_screen->vyq2->RecordCount(), 1); // listed again
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), 2);
+    }
+
     void newDocumentThroughItsTemplate()
     {
-        const QString file = m_dir.filePath(QStringLiteral("letter.json"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "خطاب", "TableName": "TPL_LETTER"}},
+        const QString file = writeFile(QStringLiteral("letter.json"), R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "خطاب", "TableName": "TPL_LETTER"}},
                      {"CtrlType": "singlelinetext", "Properties": {"BindTo": "SENDER", "Label": "المرسل"}}]})");
-        out.close();
         KelInstallTemplate(db(), file, QStringLiteral("1000"));
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001)); // inherits its parent's template
         m_dialogs->answerDialog([](QDialog& dialog) {
@@ -494,17 +579,15 @@ private Q_SLOTS:
     {
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
         QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 3000)); // a folder row is selected
-        const QString path = m_dir.filePath(QStringLiteral("scan.png"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("not really a picture");
-        out.close();
+        const QString path = writeFile(QStringLiteral("scan.png"), "not really a picture");
         m_dialogs->answerFile(path);
         m_screen->AddPicture();
         QCOMPARE(m_screen->VyQFolders->RecordCount(), 3);
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("FILE_CO")), QStringLiteral("2")); // the count follows
         QCOMPARE(m_screen->VyQFolders->AsString(QStringLiteral("ID")), QStringLiteral("3000")); // the folder stays chosen
         QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'png'")).toInt(), 3000);
+        QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'png'")).toString(),
+                 QStringLiteral("scan.png"));
     }
 };
 

@@ -2,9 +2,18 @@
 
 #include "KelTestDbU.h"
 
+qlonglong KelServerSession(TKelConnection& connection)
+{
+    return KelScalar(connection, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+}
+
+void KelEndServerSession(qlonglong session)
+{
+    // Waits until the session has ended, as it has once a restart is over.
+    TKelTestDatabase::adminExec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(session));
+}
+
 void KelEndServerSession(TKelConnection& connection)
 {
-    const qlonglong pid = KelScalar(connection, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    // Waits until the session has ended, as it has once a restart is over.
-    TKelTestDatabase::adminExec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+    KelEndServerSession(KelServerSession(connection));
 }

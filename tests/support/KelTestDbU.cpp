@@ -79,3 +79,20 @@ QVariant KelScalar(TKelConnection& connection, const QString& text, const QVaria
     QSqlQuery query = connection.exec(connection.render(text), values);
     return query.next() ? query.value(0) : QVariant();
 }
+
+void KelRefuseRows(TKelConnection& connection, const QString& table, const QString& event, const QString& condition,
+                   const QString& message)
+{
+    const QString name = QStringLiteral("kel_refuse_") + event;
+    if (connection.dialect().backend() == TKelBackend::SQLite) {
+        connection.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                            .arg(name, event, table, condition, message));
+        return;
+    }
+    connection.exec(connection.render(
+        QStringLiteral("CREATE FUNCTION {archive}.%1() RETURNS trigger AS $$ BEGIN IF %2 THEN RAISE EXCEPTION '%3'; END IF; "
+                       "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+            .arg(name, condition, message)));
+    connection.exec(connection.render(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON {archive}.%3 FOR EACH ROW EXECUTE FUNCTION {archive}.%1()")
+                                          .arg(name, event, table)));
+}

@@ -39,6 +39,12 @@ private:
 // bound); invalid when there is no row.
 QVariant KelScalar(TKelConnection& connection, const QString& text, const QVariantList& values = {});
 
+// Makes the database refuse `event` ("INSERT" or "DELETE") of rows of an
+// archive table for which `condition` (on NEW or OLD) holds, with `message`
+// as the database's error text.  The program's own names and texts only.
+void KelRefuseRows(TKelConnection& connection, const QString& table, const QString& event, const QString& condition,
+                   const QString& message);
+
 // Skips (outside CI) or fails (in CI) the running test when `db` could not be made.
 #define KEL_REQUIRE_DATABASE(db)                                                            \
     if (!(db).unavailableReason().isEmpty()) {                                              \
