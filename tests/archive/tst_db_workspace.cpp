@@ -186,6 +186,8 @@ private Q_SLOTS:
                 QVERIFY2(header->sizeHint().height() >= needed, qPrintable(title));
             }
         }
+    }
+
     void aProjectWithoutANameStillNamesItsNumber()
     {
         run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1002, 1000, NULL)"));
