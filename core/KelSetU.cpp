@@ -91,6 +91,7 @@ void TKelSet::setKelTblName(const QString& table)
     if (table == m_table)
         return;
     m_table = table;
+    m_textLimits.reset();
     if (!m_commandText.isEmpty())
         return;
     const QString target = m_connection ? m_connection->dialect().qualify(m_schema, table)
@@ -122,6 +123,7 @@ void TKelSet::Open()
     if (BeforeOpen)
         BeforeOpen(*this);
     m_indexName.clear();
+    m_textLimits.reset();
     fetch();
     m_state = TKelSetState::Browse;
     m_current = 0;
@@ -606,7 +608,9 @@ void TKelSet::refuseUnstorableTexts(const QVariantList& values, const QVariantLi
         if (value.typeId() != QMetaType::QString || IsExcluded(m_fields[i].name)
             || (i < original.size() && value == original.at(i)))
             continue;
-        KelTextLimits::checkColumn(connection(), m_table, m_fields[i].name, value.toString());
+        if (!m_textLimits) // once per opening: asking per write would cost a round trip on a server
+            m_textLimits = KelTextLimits::tableLimits(connection(), m_table);
+        KelTextLimits::check(value.toString(), m_fields[i].name, m_textLimits->value(m_fields[i].name.toUpper()));
     }
 }
 

@@ -195,6 +195,8 @@ private:
     TKelConnection* m_connection = nullptr;
     QString m_table;
     QString m_schema;
+    // The table's text limits, read at the first write after an opening.
+    mutable std::optional<QHash<QString, int>> m_textLimits;
 
     // data
     std::vector<TKelField> m_fields;

@@ -104,12 +104,12 @@ void KelTextLimits::check(const QString& text, const QString& field, int limit)
         throw EKelDBError(QStringLiteral("النص في \"%1\" أطول من الحد المسموح به (%2 حرفاً على الأكثر)").arg(field).arg(limit));
 }
 
-int KelTextLimits::columnLimit(TKelConnection& connection, const QString& table, const QString& column)
+QHash<QString, int> KelTextLimits::tableLimits(TKelConnection& connection, const QString& table)
 {
     const QString key = table.toUpper();
     const auto own = ownTables().constFind(key);
     if (own != ownTables().constEnd())
-        return own->value(column.toUpper());
+        return *own;
     // A template's table keeps its columns once made: asked once per table
     // (a table not found yet is asked again).
     static QHash<QString, TColumnLimits> declared;
@@ -118,10 +118,15 @@ int KelTextLimits::columnLimit(TKelConnection& connection, const QString& table,
     if (known == declared.constEnd()) {
         const TColumnLimits limits = declaredLimits(connection, table);
         if (limits.isEmpty())
-            return 0;
+            return {};
         known = declared.insert(cacheKey, limits);
     }
-    return known->value(column.toUpper());
+    return *known;
+}
+
+int KelTextLimits::columnLimit(TKelConnection& connection, const QString& table, const QString& column)
+{
+    return tableLimits(connection, table).value(column.toUpper());
 }
 
 void KelTextLimits::checkColumn(TKelConnection& connection, const QString& table, const QString& column,

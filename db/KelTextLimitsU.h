@@ -14,10 +14,14 @@ constexpr int SearchText = 1000;
 // with a `limit` above 0, more than `limit` characters.
 void check(const QString& text, const QString& field, int limit = 0);
 
-// The VARCHAR limit of a column, 0 when it has none.  The program's own
-// tables take it from the server schema (a view from the first table it
-// reads), on both backends; any other table (a template's data) from its
-// declared VARCHAR length.
+// The VARCHAR limits of a table's columns by upper-case column name (a column
+// without a limit is absent or 0).  The program's own tables take them from
+// the server schema (a view from the first table it reads), on both backends;
+// any other table (a template's data) from its declared VARCHAR lengths, asked
+// of the database (empty for a table it does not know).
+QHash<QString, int> tableLimits(TKelConnection& connection, const QString& table);
+
+// The VARCHAR limit of a column, 0 when it has none.
 int columnLimit(TKelConnection& connection, const QString& table, const QString& column);
 
 // check() with the column's limit; `field` names the column for the user
