@@ -361,8 +361,9 @@ void Tzprojectdocsf::DeleteDocument()
     const QString question = DocumentDeleteQuestion.arg(KelDocumentFileCount(connection(), document));
     if (KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
                              QMessageBox::Ok)
-        == QMessageBox::Ok)
-        deleteDocuments(false); // a refusal is reported by the command as the list's pending error
+        != QMessageBox::Ok)
+        throw EKelAbort(); // nothing deleted: no success to report
+    deleteDocuments(false); // a refusal is reported by the command as the list's pending error
 }
 
 QVariant Tzprojectdocsf::requireDocument() const
@@ -479,10 +480,10 @@ void Tzprojectdocsf::AddFolder()
     if (!m_addFolder)
         m_addFolder = std::make_unique<TFAddFolder>(this);
     if (KelDialogs().exec(*m_addFolder) != QDialog::Accepted)
-        return;
-    const QVariant folder = KelNextKey(connection());
+        throw EKelAbort(); // nothing added: no success to report
     KelTextLimits::checkColumn(connection(), QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("NAME"),
                                m_addFolder->EfolderName->text(), QStringLiteral("اسم المجلد"));
+    const QVariant folder = KelNextKey(connection());
     connection().run(QStringLiteral("archive.insert_folder"),
                      {{QStringLiteral("id"), folder},
                       {QStringLiteral("project"), keyOf(vyq2, "PROJID")},
@@ -496,7 +497,7 @@ void Tzprojectdocsf::AddPicture()
     const QVariant document = requireDocument();
     const QStringList files = KelDialogs().openFileNames(this, QString(), QString(), QStringLiteral("*.*"));
     if (files.isEmpty())
-        return;
+        throw EKelAbort(); // nothing chosen: no success to report
     const bool onFolder = VyQFolders->Active() && !VyQFolders->IsEmpty()
         && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
     const TKelImportTarget target{keyOf(vyq2, "PROJID"), document, onFolder ? keyOf(VyQFolders) : QVariant()};

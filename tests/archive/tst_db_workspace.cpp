@@ -497,9 +497,11 @@ private Q_SLOTS:
         QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), 2000));
         TKelAction* remove = action(m_screen->VyRActions2, QStringLiteral("حذف السجل"));
         m_dialogs->answerMessage(QMessageBox::Cancel);
+        const auto entries = m_app->Log->Entries.size();
         m_screen->VyRActions2->RunAction(remove);
         QCOMPARE(m_dialogs->messageTexts(), QStringList{Tzprojectdocsf::DocumentDeleteQuestion.arg(2)}); // the files it holds
         QCOMPARE(rowsOf(2000, 3001), 9);
+        QCOMPARE(m_app->Log->Entries.size(), entries); // a cancelled delete reports no success
         m_dialogs->answerMessage(QMessageBox::Ok);
         m_screen->VyRActions2->RunAction(remove);
         QVERIFY2(rowsOf(2000, 3001) == 0, qPrintable(m_app->Log->Entries.last().Msg));
