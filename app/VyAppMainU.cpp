@@ -2,7 +2,7 @@
 
 #include "app/VyMenusU.h"
 #include "archive/GeneralTemplateU.h"
-#include "archive/SampleArchiveU.h"
+#include "archive/sample/SampleArchiveU.h"
 #include "core/kelDbU.h"
 
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 // The archive's application object: its configuration block and its site.
-#include "framework/KelFormAppU.h"
+#include "framework/mainform/KelFormAppU.h"
 
 class TVyMyApp : public TKelFormApp {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "app/VyCommandsU.h"
 
 #include "archive/GeneralTemplateU.h"
-#include "archive/SampleArchiveU.h"
+#include "archive/sample/SampleArchiveU.h"
 #include "archive/TemplateInstallerU.h"
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The archive's menu: its groups and, under each, the screens that exist.
-#include "framework/KelPagesU.h"
+#include "framework/mainform/KelPagesU.h"
 
 struct TVyMenuEntry {
     QString Caption;

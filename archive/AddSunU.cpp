@@ -1,7 +1,7 @@
 #include "archive/AddSunU.h"
 
-#include "framework/KelDBEditU.h"
-#include "framework/KelactionsU.h"
+#include "framework/controls/KelDBEditU.h"
+#include "framework/actions/KelactionsU.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

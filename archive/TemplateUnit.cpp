@@ -5,9 +5,9 @@
 #include "core/KelDialogsU.h"
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
-#include "framework/DoxDBGrid.h"
-#include "framework/KelDBEditU.h"
-#include "framework/KelactionsU.h"
+#include "framework/grid/DoxDBGrid.h"
+#include "framework/controls/KelDBEditU.h"
+#include "framework/actions/KelactionsU.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>

@@ -12,13 +12,13 @@
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelTextLimitsU.h"
-#include "framework/DoxDBGrid.h"
-#include "framework/KelFormAppU.h"
-#include "framework/KelLookUpU.h"
-#include "framework/KelPagesU.h"
-#include "framework/KelStandardU.h"
-#include "framework/KelTreeU.h"
-#include "framework/KelactionsU.h"
+#include "framework/grid/DoxDBGrid.h"
+#include "framework/mainform/KelFormAppU.h"
+#include "framework/lookup/KelLookUpU.h"
+#include "framework/mainform/KelPagesU.h"
+#include "framework/controls/KelStandardU.h"
+#include "framework/tree/KelTreeU.h"
+#include "framework/actions/KelactionsU.h"
 
 #include <QDateTime>
 #include <QLabel>

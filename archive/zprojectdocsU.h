@@ -2,7 +2,7 @@
 // The archive's main screen: the project tree, the documents of the chosen
 // project, the folders and files of the chosen document and the versions of
 // the chosen file, each list following the one above it.
-#include "framework/VyPMainU.h"
+#include "framework/screens/VyPMainU.h"
 
 #include <memory>
 

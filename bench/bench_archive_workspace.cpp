@@ -13,7 +13,7 @@
 // Usage: bench_archive_workspace [documents=10000] [files=1000] [file KB=200] [pairs=7]
 #include "archive/ArchiveKeysU.h"
 #include "archive/FileIntakeU.h"
-#include "archive/LargeArchiveU.h"
+#include "archive/sample/LargeArchiveU.h"
 #include "archive/zprojectdocsU.h"
 #include "bench/KelBareReadU.h"
 #include "bench/KelBenchDatabaseU.h"

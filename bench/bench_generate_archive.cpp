@@ -5,7 +5,7 @@
 //   service:     an SQLite file, a PostgreSQL URI or a service name; default a
 //                new SQLite file in a temporary folder.  The schema is applied.
 //   per project: default 100; 10000 or 100000 makes projects of that size.
-#include "archive/LargeArchiveU.h"
+#include "archive/sample/LargeArchiveU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"

@@ -9,8 +9,8 @@
 // Usage: bench_imaging [pairs]   (default 9; at least 7)
 
 #include "bench/KelBenchU.h"
-#include "imaging/BlankPageU.h"
-#include "imaging/GraphicFormatsU.h"
+#include "imaging/scan/BlankPageU.h"
+#include "imaging/formats/GraphicFormatsU.h"
 
 #include <QImage>
 #include <QPainter>

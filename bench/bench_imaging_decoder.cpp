@@ -3,9 +3,9 @@
 // Usage: bench_imaging_decoder [pairs] [dpi]   (default 9 pairs of an A4 page at 300 dpi)
 
 #include "bench/KelBenchU.h"
-#include "imaging/GraphicFormatsU.h"
-#include "imaging/ImageDecoderU.h"
-#include "imaging/ImageReaderU.h"
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/decoder/ImageDecoderU.h"
+#include "imaging/formats/ImageReaderU.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // Usage: bench_imaging_viewer [repetitions]   (default 10; use 200 or more by hand)
 
 #include "bench/KelBenchU.h"
-#include "imaging/ImageScrollBoxU.h"
+#include "imaging/view/ImageScrollBoxU.h"
 
 #include <QApplication>
 #include <QPainter>

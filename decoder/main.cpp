@@ -1,7 +1,7 @@
 // vydms-decoder: the program's decoder process.  The program starts it with one
 // end of a socket and the memory it may use:
 //   vydms-decoder --socket FD --memory BYTES
-#include "imaging/DecoderServiceU.h"
+#include "imaging/decoder/DecoderServiceU.h"
 
 #include <cstdio>
 #include <cstdlib>

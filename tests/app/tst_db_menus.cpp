@@ -12,12 +12,12 @@
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
-#include "framework/KelFormU.h"
-#include "framework/KelPagesU.h"
-#include "framework/KelStandardU.h"
-#include "framework/KelUrlLblU.h"
-#include "framework/VyAboutU.h"
-#include "framework/VyPMstrU.h"
+#include "framework/mainform/KelFormU.h"
+#include "framework/mainform/KelPagesU.h"
+#include "framework/controls/KelStandardU.h"
+#include "framework/controls/KelUrlLblU.h"
+#include "framework/mainform/VyAboutU.h"
+#include "framework/mainform/VyPMstrU.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "KelTestDbU.h"
 
 #include "archive/ArchiveKeysU.h"
-#include "archive/LargeArchiveU.h"
+#include "archive/sample/LargeArchiveU.h"
 
 #include <QSet>
 

@@ -3,9 +3,9 @@
 // mail and searchable text hang together; a filled archive is refused.
 #include "KelTestDbU.h"
 
-#include "archive/SampleArchiveU.h"
+#include "archive/sample/SampleArchiveU.h"
 #include "db/KelErrorsU.h"
-#include "imaging/FreeImageSupportU.h"
+#include "imaging/formats/FreeImageSupportU.h"
 
 #include <FreeImage.h>
 #include <QImage>

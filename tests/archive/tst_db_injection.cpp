@@ -9,7 +9,7 @@
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
-#include "framework/VyFltrBuilderU.h"
+#include "framework/filter/VyFltrBuilderU.h"
 
 namespace {
 QStringList hostileTexts()

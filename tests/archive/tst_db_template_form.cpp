@@ -11,8 +11,8 @@
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
-#include "framework/KelDBEditU.h"
-#include "framework/KelactionsU.h"
+#include "framework/controls/KelDBEditU.h"
+#include "framework/actions/KelactionsU.h"
 
 #include <QGroupBox>
 #include <QLabel>

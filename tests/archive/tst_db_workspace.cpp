@@ -17,13 +17,13 @@
 #include "db/KelErrorsU.h"
 #include "core/kelDbU.h"
 #include "core/KelSetModelU.h"
-#include "framework/DoxDBGrid.h"
-#include "framework/KelBtnU.h"
-#include "framework/KelLookUpU.h"
+#include "framework/grid/DoxDBGrid.h"
+#include "framework/actions/KelBtnU.h"
+#include "framework/lookup/KelLookUpU.h"
 #include "db/KelErrorsU.h"
-#include "framework/DoxDBGrid.h"
-#include "framework/KelTreeU.h"
-#include "framework/KelactionsU.h"
+#include "framework/grid/DoxDBGrid.h"
+#include "framework/tree/KelTreeU.h"
+#include "framework/actions/KelactionsU.h"
 
 #include <QApplication>
 #include <QHeaderView>

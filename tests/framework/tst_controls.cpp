@@ -3,12 +3,12 @@
 // grip and the message box through the dialog service.
 #include "KelScriptedDialogsU.h"
 
-#include "framework/KelClosePanelU.h"
-#include "framework/KelFormU.h"
-#include "framework/KelStandardU.h"
-#include "framework/KelUrlLblU.h"
-#include "framework/VyMsgU.h"
-#include "framework/VyPopInform.h"
+#include "framework/controls/KelClosePanelU.h"
+#include "framework/mainform/KelFormU.h"
+#include "framework/controls/KelStandardU.h"
+#include "framework/controls/KelUrlLblU.h"
+#include "framework/controls/VyMsgU.h"
+#include "framework/controls/VyPopInform.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -9,8 +9,8 @@
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
-#include "framework/KelBtnU.h"
-#include "framework/KelactionsU.h"
+#include "framework/actions/KelBtnU.h"
+#include "framework/actions/KelactionsU.h"
 #include "imaging/ImagingErrorU.h"
 
 class TestActions : public QObject {

@@ -2,7 +2,7 @@
 #include "KelTestDbU.h"
 
 #include "db/KelErrorsU.h"
-#include "framework/VyFltrBuilderU.h"
+#include "framework/filter/VyFltrBuilderU.h"
 
 class TestFilter : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
-#include "framework/VyFltrActnU.h"
+#include "framework/filter/VyFltrActnU.h"
 
 #include <QVBoxLayout>
 

@@ -4,7 +4,7 @@
 
 #include "core/KelSetModelU.h"
 #include "db/KelErrorsU.h"
-#include "framework/KelLookUpU.h"
+#include "framework/lookup/KelLookUpU.h"
 
 #include <QSignalSpy>
 

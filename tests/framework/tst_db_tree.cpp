@@ -2,7 +2,7 @@
 // the tree and the dataset's cursor following each other.
 #include "KelTestDbU.h"
 
-#include "framework/KelTreeU.h"
+#include "framework/tree/KelTreeU.h"
 
 class TestDbTree : public QObject {
     Q_OBJECT

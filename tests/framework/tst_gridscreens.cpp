@@ -1,10 +1,10 @@
 // The two list screens: their bars, their keys, and what the buttons and
 // the grid's context menu show of the actions' captions.
-#include "framework/DoxDBGrid.h"
-#include "framework/KelBtnU.h"
-#include "framework/KelactionsU.h"
-#include "framework/VyPG1U.h"
-#include "framework/VyPG2U.h"
+#include "framework/grid/DoxDBGrid.h"
+#include "framework/actions/KelBtnU.h"
+#include "framework/actions/KelactionsU.h"
+#include "framework/screens/VyPG1U.h"
+#include "framework/screens/VyPG2U.h"
 
 #include <QtTest>
 

@@ -9,12 +9,12 @@
 #include "core/KelFirstRunU.h"
 #include "core/VyloginU.h"
 #include "core/kelDbU.h"
-#include "framework/KelFormAppU.h"
-#include "framework/KelFormU.h"
-#include "framework/KelPagesU.h"
-#include "framework/VyAboutU.h"
-#include "framework/VyMsgU.h"
-#include "framework/VyPMstrU.h"
+#include "framework/mainform/KelFormAppU.h"
+#include "framework/mainform/KelFormU.h"
+#include "framework/mainform/KelPagesU.h"
+#include "framework/mainform/VyAboutU.h"
+#include "framework/controls/VyMsgU.h"
+#include "framework/mainform/VyPMstrU.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

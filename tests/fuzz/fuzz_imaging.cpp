@@ -3,9 +3,9 @@
 // the file arrives with; the rest is its content.  Each input is opened as a page
 // (decoded by the decoder process) and taken as an existing TIFF to append a page to.
 // Anything but a refusal through the kit's errors is a finding.
-#include "imaging/GraphicFormatsU.h"
+#include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/ImagingErrorU.h"
-#include "imaging/TiffPagesU.h"
+#include "imaging/formats/TiffPagesU.h"
 
 #include <QBuffer>
 #include <array>

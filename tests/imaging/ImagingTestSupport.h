@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/DibGraphicU.h"
+#include "imaging/formats/DibGraphicU.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ImagingTestSupport.h"
 
-#include "imaging/BlankPageLanes.h"
-#include "imaging/BlankPageU.h"
+#include "imaging/scan/BlankPageLanes.h"
+#include "imaging/scan/BlankPageU.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

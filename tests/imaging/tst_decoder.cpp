@@ -2,10 +2,10 @@
 // damaged files are refused by name and the program goes on.
 #include "ImagingTestSupport.h"
 
-#include "imaging/DecoderChannelU.h"
-#include "imaging/DecoderMessagesU.h"
-#include "imaging/GraphicFormatsU.h"
-#include "imaging/ImageDecoderU.h"
+#include "imaging/decoder/DecoderChannelU.h"
+#include "imaging/decoder/DecoderMessagesU.h"
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/decoder/ImageDecoderU.h"
 #include "imaging/ImagingErrorU.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ImagingTestSupport.h"
 
-#include "imaging/GraphicFormatsU.h"
+#include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/ImagingErrorU.h"
-#include "imaging/PdfGraphicU.h"
+#include "imaging/formats/PdfGraphicU.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "ImagingTestSupport.h"
 
-#include "imaging/DibGraphicPrinterU.h"
+#include "imaging/print/DibGraphicPrinterU.h"
 #include "imaging/ImagingErrorU.h"
-#include "imaging/POptForm.h"
-#include "imaging/UpDownU.h"
+#include "imaging/print/POptForm.h"
+#include "imaging/view/UpDownU.h"
 
 #include <QApplication>
 #include <QLabel>

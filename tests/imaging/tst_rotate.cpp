@@ -1,7 +1,7 @@
 #include "ImagingTestSupport.h"
 
 #include "imaging/ImagingErrorU.h"
-#include "imaging/RotateTransformU.h"
+#include "imaging/formats/RotateTransformU.h"
 
 #include <QtTest>
 

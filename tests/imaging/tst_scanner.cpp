@@ -1,9 +1,9 @@
 #include "SaneTestConfig.h"
 
-#include "imaging/BlankPageU.h"
+#include "imaging/scan/BlankPageU.h"
 #include "imaging/ImagingErrorU.h"
-#include "imaging/ScanSourceDialogU.h"
-#include "imaging/ScannerU.h"
+#include "imaging/scan/ScanSourceDialogU.h"
+#include "imaging/scan/ScannerU.h"
 
 #include <QListWidget>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "SaneTestConfig.h"
 
 #include "imaging/ImagingErrorU.h"
-#include "imaging/ScannerU.h"
+#include "imaging/scan/ScannerU.h"
 
 #include <QWidget>
 #include <QtTest>

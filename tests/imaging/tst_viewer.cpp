@@ -1,9 +1,9 @@
 #include "KelScreenshotU.h"
 #include "ImagingTestSupport.h"
 
-#include "imaging/GraphicFormatsU.h"
-#include "imaging/ImageScrollBoxU.h"
-#include "imaging/OverviewU.h"
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/view/ImageScrollBoxU.h"
+#include "imaging/view/OverviewU.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,0 +1,152 @@
+#include "imaging/decoder/DecoderChannelU.h"
+
+#include "imaging/ImagingErrorU.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Requests and replies are small: the pixels and bytes travel in shared areas.
+constexpr int MaxMessage = 64 * 1024;
+
+EImagingError SystemError(const char* what)
+{
+    return EImagingError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+} // namespace
+
+TUniqueFd& TUniqueFd::operator=(TUniqueFd&& other) noexcept
+{
+    Reset(other.Release());
+    return *this;
+}
+
+int TUniqueFd::Release()
+{
+    return std::exchange(Fd, -1);
+}
+
+void TUniqueFd::Reset(int fd)
+{
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = fd;
+}
+
+bool TDecoderChannel::Send(const QByteArray& message, int passedFd)
+{
+    iovec part{const_cast<char*>(message.constData()), size_t(message.size())};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    if (passedFd >= 0) {
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        cmsghdr* rights = CMSG_FIRSTHDR(&header);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(rights), &passedFd, sizeof(int));
+    }
+    ssize_t sent;
+    do {
+        sent = ::sendmsg(Socket.Get(), &header, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == message.size();
+}
+
+TDecoderChannel::TReceived TDecoderChannel::Receive(QByteArray& message, TUniqueFd& passedFd, int timeoutMs)
+{
+    pollfd waiting{Socket.Get(), POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&waiting, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0)
+        return TimedOut;
+    if (ready < 0)
+        return PeerGone;
+
+    message.resize(MaxMessage);
+    iovec part{message.data(), size_t(message.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    ssize_t received;
+    do {
+        received = ::recvmsg(Socket.Get(), &header, MSG_CMSG_CLOEXEC);
+    } while (received < 0 && errno == EINTR);
+    passedFd.Reset();
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+            passedFd.Reset(fd);
+        }
+    }
+    if (received <= 0 || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)))
+        return PeerGone;
+    message.resize(received);
+    return Received;
+}
+
+std::pair<TDecoderChannel, TUniqueFd> TDecoderChannel::Pair()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        throw SystemError("socketpair");
+    return {TDecoderChannel(ends[0]), TUniqueFd(ends[1])};
+}
+
+TSharedArea::TSharedArea(TUniqueFd file, qint64 size, bool writable) : File(std::move(file)), Length(size)
+{
+    if (size == 0)
+        return;
+    // The writer shares its pages, populated at once rather than a fault per page; a reader gets them
+    // copy-on-write, so a bitmap over them can be drawn on (populating that would copy every page).
+    const int sharing = writable ? MAP_SHARED | MAP_POPULATE : MAP_PRIVATE;
+    void* mapped = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, sharing, File.Get(), 0);
+    if (mapped == MAP_FAILED)
+        throw SystemError("mmap");
+    Address = static_cast<char*>(mapped);
+}
+
+TSharedArea::TSharedArea(TSharedArea&& other) noexcept
+    : File(std::move(other.File)), Address(std::exchange(other.Address, nullptr)), Length(std::exchange(other.Length, 0))
+{
+}
+
+TSharedArea::~TSharedArea()
+{
+    if (Address)
+        ::munmap(Address, size_t(Length));
+}
+
+TSharedArea TSharedArea::Create(qint64 size)
+{
+    TUniqueFd file(::memfd_create("vydms-image", MFD_CLOEXEC));
+    if (!file.IsValid())
+        throw SystemError("memfd_create");
+    if (::ftruncate(file.Get(), size) != 0)
+        throw SystemError("ftruncate");
+    return TSharedArea(std::move(file), size, true);
+}
+
+TSharedArea TSharedArea::Open(TUniqueFd fd)
+{
+    struct stat status{};
+    if (!fd.IsValid() || ::fstat(fd.Get(), &status) != 0)
+        throw SystemError("fstat");
+    return TSharedArea(std::move(fd), qint64(status.st_size), false);
+}

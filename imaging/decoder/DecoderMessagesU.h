@@ -1,0 +1,75 @@
+#pragma once
+
+#include "imaging/formats/FreeImageSupportU.h"
+#include "imaging/formats/ImageReaderU.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+// What the program asks its decoder process and what it answers.  The file's
+// bytes travel in a shared area beside the request, the page's pixels in one
+// beside the reply.
+
+struct TDecodeRequest {
+    enum TOperation : qint32 { CountImages = 0, ReadImage = 1 };
+    qint32 Operation = ReadImage;
+    TImageReadJob Job;
+};
+
+// A decoded page as FreeImage holds it: the pixel rows (bottom row first) are
+// Pitch * Height bytes in the shared area.
+struct TPageLayout {
+    qint32 Type = 0;
+    qint32 Width = 0;
+    qint32 Height = 0;
+    qint32 BitsPerPixel = 0;
+    quint32 RedMask = 0, GreenMask = 0, BlueMask = 0;
+    quint32 DotsPerMeterX = 0, DotsPerMeterY = 0;
+    qint64 Pitch = 0;
+    QByteArray Palette;  // RGBQUADs
+    bool Transparent = false;
+    QByteArray Transparency;
+};
+
+struct TDecodeReply {
+    qint32 Status = 0;  // 0 when done, else an EImageRefused reason
+    qint32 Count = 0;
+    QString Format;
+    TPageLayout Page;
+};
+
+QDataStream& operator<<(QDataStream& out, const TDecodeRequest& request);
+QDataStream& operator>>(QDataStream& in, TDecodeRequest& request);
+QDataStream& operator<<(QDataStream& out, const TDecodeReply& reply);
+QDataStream& operator>>(QDataStream& in, TDecodeReply& reply);
+
+template <typename TMessage>
+QByteArray Encoded(const TMessage& message)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << message;
+    return bytes;
+}
+
+// False when the bytes are not a whole message.
+template <typename TMessage>
+bool Decoded(const QByteArray& bytes, TMessage& message)
+{
+    QDataStream in(bytes);
+    in >> message;
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+class TSharedArea;
+
+// The decoder's side: the page's layout; its pixel rows fill an area of PixelBytes(layout).
+TPageLayout LayoutOf(FIBITMAP* bitmap);
+qint64 PixelBytes(const TPageLayout& layout);
+void CopyPixels(FIBITMAP* bitmap, char* area);
+
+// The program's side: the bitmap the decoder described, or null when the description
+// does not hold together (another format than FreeImage would make, sizes past the
+// limits, an area too small) — the program trusts nothing the decoder says.
+// The bitmap's rows stay in the area, which lives as long as the bitmap.
+TBitmapPtr BitmapFrom(const TPageLayout& layout, std::shared_ptr<TSharedArea> pixels, const TImageLimits& limits);

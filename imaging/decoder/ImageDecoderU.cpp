@@ -1,0 +1,157 @@
+#include "imaging/decoder/ImageDecoderU.h"
+
+#include "imaging/decoder/DecoderMessagesU.h"
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/ImagingErrorU.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int DecoderSocketFd = 3;
+
+EImageRefused Damaged(const TImageReadJob& job)
+{
+    return EImageRefused(EImageRefused::Damaged, job.FileName);
+}
+
+} // namespace
+
+struct TImageDecoder::TExchange {
+    TDecodeReply Reply;
+    TUniqueFd Pixels;
+};
+
+TImageDecoder& TImageDecoder::Instance()
+{
+    static TImageDecoder decoder;
+    return decoder;
+}
+
+TImageDecoder::~TImageDecoder()
+{
+    Stop();
+}
+
+QString TImageDecoder::ProgramPath()
+{
+    if (const QString chosen = qEnvironmentVariable("VYDMS_DECODER"); !chosen.isEmpty())
+        return chosen;
+    const QString beside = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/vydms-decoder");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStringLiteral(KEL_DECODER_BUILD_PATH);
+}
+
+bool TImageDecoder::IsRunning()
+{
+    if (Child < 0)
+        return false;
+    if (::waitpid(Child, nullptr, WNOHANG) == 0)
+        return true;
+    Child = -1;  // it died between files
+    Channel.Close();
+    return false;
+}
+
+void TImageDecoder::Start()
+{
+    const QByteArray program = QFile::encodeName(Program.isEmpty() ? ProgramPath() : Program);
+    const QByteArray memory = QByteArray::number(MemoryCap);
+    auto [channel, pairEnd] = TDecoderChannel::Pair();
+    // Kept clear of the number it gets in the decoder, where dup2 must really copy it.
+    const TUniqueFd childEnd(::fcntl(pairEnd.Get(), F_DUPFD_CLOEXEC, DecoderSocketFd + 1));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd.Get(), DecoderSocketFd);  // dup2 drops close-on-exec
+    // What a damaged file makes the decoders' libraries say is not the program's to print: the program
+    // reports the file itself.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray socket = QByteArray::number(DecoderSocketFd);
+    char* const arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>("--socket"),
+                               const_cast<char*>(socket.constData()), const_cast<char*>("--memory"),
+                               const_cast<char*>(memory.constData()), nullptr};
+    pid_t child = -1;
+    const int failure = ::posix_spawn(&child, program.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0)
+        throw EImagingError(QStringLiteral("تعذر تشغيل برنامج قراءة الصور %1: %2")
+                                .arg(QFile::decodeName(program), QString::fromLocal8Bit(std::strerror(failure))));
+    Child = child;
+    Channel = std::move(channel);
+}
+
+void TImageDecoder::Stop()
+{
+    Channel.Close();
+    if (Child < 0)
+        return;
+    ::kill(Child, SIGKILL);
+    ::waitpid(Child, nullptr, 0);
+    Child = -1;
+}
+
+TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        throw Damaged(request.Job);
+    TSharedArea input = TSharedArea::Create(bytes.size());
+    std::memcpy(input.Data(), bytes.constData(), size_t(bytes.size()));
+    const QByteArray message = Encoded(request);
+
+    std::lock_guard<std::mutex> guard(Lock);
+    TExchange exchange;
+    // A decoder may die of something else just before or while it takes the file (a
+    // signal from outside): the file gets a second decoder, and only a file that ends
+    // two decoders in a row is damaged.
+    for (int attempt = 0;; ++attempt) {
+        if (!IsRunning())
+            Start();
+        QByteArray answer;
+        TDecoderChannel::TReceived received = TDecoderChannel::PeerGone;
+        if (Channel.Send(message, input.Handle()))
+            received = Channel.Receive(answer, exchange.Pixels, ReplyTimeoutMs);
+        if (received == TDecoderChannel::Received && Decoded(answer, exchange.Reply))
+            break;
+        Stop();
+        if (received == TDecoderChannel::TimedOut || attempt == 1)
+            throw Damaged(request.Job);  // it kept the decoder busy too long, or killed it twice
+    }
+    if (exchange.Reply.Status == EImageRefused::TooLarge)
+        throw EImageRefused(EImageRefused::TooLarge, request.Job.FileName);
+    if (exchange.Reply.Status != 0)
+        throw Damaged(request.Job);
+    return exchange;
+}
+
+TReadImage TImageDecoder::Read(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
+{
+    TExchange exchange = Ask({TDecodeRequest::ReadImage, job}, bytes);
+    const TDecodeReply& reply = exchange.Reply;
+    if (!job.Formats.contains(reply.Format) || !exchange.Pixels.IsValid())
+        throw Damaged(job);
+    TBitmapPtr bitmap = BitmapFrom(reply.Page, std::make_shared<TSharedArea>(TSharedArea::Open(std::move(exchange.Pixels))),
+                                   job.Limits);
+    if (!bitmap)
+        throw Damaged(job);
+    TReadImage image{reply.Format, formats.CreateForExtension(reply.Format)};
+    image.Graphic->AdoptBitmap(std::move(bitmap));
+    return image;
+}
+
+int TImageDecoder::Count(const QByteArray& bytes, const TImageReadJob& job)
+{
+    const int count = Ask({TDecodeRequest::CountImages, job}, bytes).Reply.Count;
+    if (count < 1)
+        throw Damaged(job);
+    return count;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "imaging/decoder/DecoderChannelU.h"
+#include "imaging/formats/ImageReaderU.h"
+
+#include <QString>
+#include <mutex>
+#include <sys/types.h>
+
+class TGraphicFormats;
+struct TDecodeRequest;
+
+// The program's decoder process: files from outside are decoded there, so that a
+// file that crashes a decoder, aborts it or eats its memory is reported as damaged
+// and the program goes on.  The process is started at first use, kept running
+// between files and started again after it dies.
+class TImageDecoder {
+public:
+    static TImageDecoder& Instance();
+
+    // Settings, read when the process (re)starts.
+    QString Program;                           // empty: found at first use (see ProgramPath)
+    qint64 MemoryCap = qint64(3) << 30;        // data memory granted to the process
+    int ReplyTimeoutMs = 120000;               // a file that keeps it busy longer is damaged
+
+    TReadImage Read(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
+    int Count(const QByteArray& bytes, const TImageReadJob& job);
+
+    pid_t ProcessId() const { return Child; }  // -1 while none runs
+
+    // VYDMS_DECODER, else "vydms-decoder" beside the running program, else the one of the build tree.
+    static QString ProgramPath();
+
+    ~TImageDecoder();
+
+private:
+    struct TExchange;
+    TExchange Ask(const TDecodeRequest& request, const QByteArray& bytes);
+    void Start();
+    void Stop();
+    bool IsRunning();
+
+    std::mutex Lock;
+    pid_t Child = -1;
+    TDecoderChannel Channel;
+};

@@ -1,0 +1,212 @@
+#include "imaging/formats/DibGraphicU.h"
+
+#include "imaging/ImagingErrorU.h"
+
+#include <QBuffer>
+#include <QIODevice>
+
+namespace {
+
+QString FailureText(const QString& fallback)
+{
+    const QString message = TakeFreeImageMessage();
+    return message.isEmpty() ? fallback : message;
+}
+
+} // namespace
+
+qint64 TImageHeader::PixelBytes() const
+{
+    const qint64 rowBytes = (qint64(Width) * BitsPerPixel + 31) / 32 * 4;
+    return rowBytes * Height;
+}
+
+TDibGraphic::TDibGraphic()
+{
+    EnsureFreeImageReady();
+}
+
+TDibGraphic::TDibGraphic(const TDibGraphic& other) : TDibGraphic()
+{
+    Assign(other);
+}
+
+TDibGraphic& TDibGraphic::operator=(const TDibGraphic& other)
+{
+    Assign(other);
+    return *this;
+}
+
+TDibGraphic::~TDibGraphic() = default;
+
+int TDibGraphic::Width() const
+{
+    return Dib ? int(FreeImage_GetWidth(Dib.get())) : 0;
+}
+
+int TDibGraphic::Height() const
+{
+    return Dib ? int(FreeImage_GetHeight(Dib.get())) : 0;
+}
+
+int TDibGraphic::BitsPerPixel() const
+{
+    return Dib ? int(FreeImage_GetBPP(Dib.get())) : 0;
+}
+
+double TDibGraphic::XDotsPerInch() const
+{
+    return Dib ? DotsPerInch(FreeImage_GetDotsPerMeterX(Dib.get())) : 0;
+}
+
+double TDibGraphic::YDotsPerInch() const
+{
+    return Dib ? DotsPerInch(FreeImage_GetDotsPerMeterY(Dib.get())) : 0;
+}
+
+void TDibGraphic::SetResolution(double xDotsPerInch, double yDotsPerInch)
+{
+    if (!Dib)
+        return;
+    FreeImage_SetDotsPerMeterX(Dib.get(), DotsPerMeter(xDotsPerInch));
+    FreeImage_SetDotsPerMeterY(Dib.get(), DotsPerMeter(yDotsPerInch));
+}
+
+void TDibGraphic::AdoptBitmap(TBitmapPtr bitmap)
+{
+    Dib = std::move(bitmap);
+}
+
+void TDibGraphic::Assign(const TDibGraphic& other)
+{
+    if (&other == this)
+        return;
+    Dib.reset(other.Dib ? FreeImage_Clone(other.Dib.get()) : nullptr);
+}
+
+void TDibGraphic::AssignImage(const QImage& image)
+{
+    Dib = ImageToBitmap(image);
+}
+
+QImage TDibGraphic::ToImage() const
+{
+    return BitmapToImage(Dib.get());
+}
+
+void TDibGraphic::Clear()
+{
+    Dib.reset();
+}
+
+bool TDibGraphic::CanRead(const QByteArray& bytes) const
+{
+    if (FreeImageFormat() == FIF_UNKNOWN || bytes.isEmpty())
+        return false;
+    TFreeImageMemory memory(bytes);
+    return FreeImage_ValidateFromMemory(FreeImageFormat(), memory.Handle());
+}
+
+int TDibGraphic::ImageCount(const QByteArray& bytes) const
+{
+    if (!FreeImage_FIFSupportsReading(FreeImageFormat()))
+        return 0;
+    TFreeImageMemory memory(bytes);
+    FIMULTIBITMAP* pages = FreeImage_LoadMultiBitmapFromMemory(FreeImageFormat(), memory.Handle());
+    if (!pages)
+        return 1;  // formats without pages hold one image
+    const int count = FreeImage_GetPageCount(pages);
+    FreeImage_CloseMultiBitmap(pages);
+    return count;
+}
+
+void TDibGraphic::LoadFromBytes(const QByteArray& bytes, int index)
+{
+    TakeFreeImageMessage();
+    TFreeImageMemory memory(bytes);
+    TBitmapPtr loaded;
+    if (index == 0) {
+        loaded.reset(FreeImage_LoadFromMemory(FreeImageFormat(), memory.Handle()));
+    } else if (FIMULTIBITMAP* pages = FreeImage_LoadMultiBitmapFromMemory(FreeImageFormat(), memory.Handle())) {
+        if (FIBITMAP* page = FreeImage_LockPage(pages, index)) {
+            loaded.reset(FreeImage_Clone(page));
+            FreeImage_UnlockPage(pages, page, FALSE);
+        }
+        FreeImage_CloseMultiBitmap(pages);
+    }
+    if (!loaded)
+        throw EImagingError(FailureText(QStringLiteral("Unable to read image %1 of a %2 file").arg(index + 1).arg(FormatName())));
+    Dib = std::move(loaded);
+}
+
+std::optional<TImageHeader> TDibGraphic::ReadHeader(const QByteArray& bytes, int index) const
+{
+    if (!FreeImage_FIFSupportsNoPixels(FreeImageFormat()))
+        return std::nullopt;
+    TakeFreeImageMessage();
+    TFreeImageMemory memory(bytes);
+    auto headerOf = [](FIBITMAP* dib) {
+        return TImageHeader{int(FreeImage_GetWidth(dib)), int(FreeImage_GetHeight(dib)), int(FreeImage_GetBPP(dib))};
+    };
+    std::optional<TImageHeader> header;
+    if (index == 0) {
+        if (const TBitmapPtr dib{FreeImage_LoadFromMemory(FreeImageFormat(), memory.Handle(), FIF_LOAD_NOPIXELS)})
+            header = headerOf(dib.get());
+    } else if (FIMULTIBITMAP* pages = FreeImage_LoadMultiBitmapFromMemory(FreeImageFormat(), memory.Handle(), FIF_LOAD_NOPIXELS)) {
+        if (FIBITMAP* page = FreeImage_LockPage(pages, index)) {
+            header = headerOf(page);
+            FreeImage_UnlockPage(pages, page, FALSE);
+        }
+        FreeImage_CloseMultiBitmap(pages);
+    }
+    if (!header)
+        throw EImagingError(FailureText(QStringLiteral("Unable to read the header of image %1 of a %2 file").arg(index + 1).arg(FormatName())));
+    return header;
+}
+
+QByteArray TDibGraphic::EncodeToBytes() const
+{
+    if (!Dib)
+        throw EImagingError(QStringLiteral("There is no image to save"));
+    TakeFreeImageMessage();
+    const TBitmapPtr converted = BitmapForSaving();
+    TFreeImageMemory memory;
+    if (!FreeImage_SaveToMemory(FreeImageFormat(), converted ? converted.get() : Dib.get(), memory.Handle(), SaveFlags()))
+        throw EImagingError(FailureText(QStringLiteral("Unable to write the image as %1").arg(FormatName())));
+    return memory.Bytes();
+}
+
+void TDibGraphic::WriteAll(QIODevice& stream, const QByteArray& bytes) const
+{
+    if (stream.write(bytes) != bytes.size())
+        throw EImagingError(stream.errorString());
+}
+
+void TDibGraphic::SaveToStream(QIODevice& stream)
+{
+    WriteAll(stream, EncodeToBytes());
+}
+
+void TDibGraphic::AppendToStream(QIODevice&)
+{
+    throw EImagingError(QStringLiteral("%1 files hold one image only").arg(FormatName()));
+}
+
+QByteArray TDibGraphic::SaveToBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    return bytes;
+}
+
+QString TDibGraphic::FormatName() const
+{
+    return QStringLiteral("DIB");
+}
+
+std::unique_ptr<TDibGraphic> TDibGraphic::Clone() const
+{
+    return std::make_unique<TDibGraphic>(*this);
+}

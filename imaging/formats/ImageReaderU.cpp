@@ -1,0 +1,72 @@
+#include "imaging/formats/ImageReaderU.h"
+
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/ImagingErrorU.h"
+
+#include <new>
+
+bool TImageLimits::Admit(const TImageHeader& header) const
+{
+    return header.Width > 0 && header.Height > 0 && header.Width <= MaxWidth && header.Height <= MaxHeight
+        && header.PixelBytes() <= MaxPixelBytes;
+}
+
+namespace {
+
+TReadImage ReaderAmong(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
+{
+    for (const QString& key : job.Formats) {
+        if (!formats.IsRegistered(key))
+            continue;
+        auto reader = formats.CreateForExtension(key);
+        if (reader->CanRead(bytes))
+            return {key, std::move(reader)};
+    }
+    throw EImageRefused(EImageRefused::Damaged, job.FileName);
+}
+
+// Runs one step of decoding; whatever goes wrong in it is the file's fault.
+template <typename TStep>
+auto Guarded(const TImageReadJob& job, TStep step)
+{
+    try {
+        return step();
+    } catch (const EImageRefused&) {
+        throw;
+    } catch (const EImagingError&) {
+        throw EImageRefused(EImageRefused::Damaged, job.FileName);
+    } catch (const std::bad_alloc&) {
+        throw EImageRefused(EImageRefused::TooLarge, job.FileName);
+    }
+}
+
+void CheckLimits(const TImageReadJob& job, const TImageHeader& header)
+{
+    if (!job.Limits.Admit(header))
+        throw EImageRefused(EImageRefused::TooLarge, job.FileName);
+}
+
+} // namespace
+
+TReadImage ReadImageHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
+{
+    TReadImage image = ReaderAmong(formats, bytes, job);
+    Guarded(job, [&] {
+        if (const auto header = image.Graphic->ReadHeader(bytes, job.Index))
+            CheckLimits(job, *header);
+        image.Graphic->LoadFromBytes(bytes, job.Index);
+        return 0;
+    });
+    // Formats whose header tells nothing are checked once decoded.
+    CheckLimits(job, {image.Graphic->Width(), image.Graphic->Height(), image.Graphic->BitsPerPixel()});
+    return image;
+}
+
+int CountImagesHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
+{
+    const TReadImage reader = ReaderAmong(formats, bytes, job);
+    const int count = Guarded(job, [&] { return reader.Graphic->ImageCount(bytes); });
+    if (count < 1)
+        throw EImageRefused(EImageRefused::Damaged, job.FileName);
+    return count;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "imaging/formats/DibGraphicU.h"
+
+#include <QStringList>
+#include <memory>
+
+class TGraphicFormats;
+
+// The largest page the kit decodes; a file whose header declares more is refused
+// before its pixels are read.
+struct TImageLimits {
+    int MaxWidth = 20000;
+    int MaxHeight = 20000;
+    qint64 MaxPixelBytes = qint64(1) << 30;
+
+    bool Admit(const TImageHeader& header) const;
+};
+
+// One decoding job: the formats the content may be read as (registry keys, tried
+// in this order), which image, the limits, and the file's name for messages.
+struct TImageReadJob {
+    QStringList Formats;
+    int Index = 0;
+    TImageLimits Limits;
+    QString FileName;
+};
+
+struct TReadImage {
+    QString Format;  // the registry key of the format that read it
+    std::unique_ptr<TDibGraphic> Graphic;
+};
+
+// Decoding in the calling process.  Only the decoder process runs these on bytes
+// from outside; both raise EImageRefused for damaged or oversized content.
+TReadImage ReadImageHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
+int CountImagesHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);

@@ -1,0 +1,129 @@
+#include "imaging/formats/PdfGraphicU.h"
+
+#include "imaging/ImagingErrorU.h"
+
+#include <QPageLayout>
+#include <cmath>
+#include <mutex>
+#include <poppler-qt6.h>
+
+namespace {
+
+// The fallback for images that record no resolution: the screen's.
+constexpr double UnknownDotsPerInch = 96;
+
+void DropPopplerMessage(const QString&, const QVariant&) {}
+
+std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& bytes)
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { Poppler::setDebugErrorFunction(DropPopplerMessage, QVariant()); });
+    auto document = Poppler::Document::loadFromData(bytes);
+    if (!document || document->isLocked())
+        throw EImagingError(QStringLiteral("Unable to read the PDF document"));
+    return document;
+}
+
+} // namespace
+
+std::shared_ptr<void> TPdfGraphic::KeepReaderReady()
+{
+    // poppler keeps its global state while any document is open.
+    static const QByteArray onePage("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                    "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>endobj\n"
+                                    "trailer<</Root 1 0 R>>\n%%EOF\n");
+    return std::shared_ptr<Poppler::Document>(OpenDocument(onePage));
+}
+
+TPdfGraphic::TPdfGraphic(const TPdfGraphic& other) : TDibGraphic(other) {}
+
+TPdfGraphic::~TPdfGraphic()
+{
+    FinishDocument();
+}
+
+bool TPdfGraphic::CanRead(const QByteArray& bytes) const
+{
+    return bytes.startsWith("%PDF-");
+}
+
+int TPdfGraphic::ImageCount(const QByteArray& bytes) const
+{
+    return OpenDocument(bytes)->numPages();
+}
+
+std::optional<TImageHeader> TPdfGraphic::ReadHeader(const QByteArray& bytes, int index) const
+{
+    const auto page = OpenDocument(bytes)->page(index);
+    if (!page)
+        throw EImagingError(QStringLiteral("The PDF document has no page %1").arg(index + 1));
+    const QSizeF points = page->pageSizeF();  // 1/72 inch
+    const double scale = RenderDotsPerInch / 72.0;
+    return TImageHeader{int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale)), 32};
+}
+
+void TPdfGraphic::LoadFromBytes(const QByteArray& bytes, int index)
+{
+    const auto document = OpenDocument(bytes);
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    const auto page = document->page(index);
+    if (!page)
+        throw EImagingError(QStringLiteral("The PDF document has no page %1").arg(index + 1));
+    AssignImage(page->renderToImage(RenderDotsPerInch, RenderDotsPerInch));
+    if (IsEmpty())
+        throw EImagingError(QStringLiteral("Unable to render page %1 of the PDF document").arg(index + 1));
+    SetResolution(RenderDotsPerInch, RenderDotsPerInch);
+}
+
+void TPdfGraphic::SetPageFromImage(QPdfWriter& writer) const
+{
+    const double xDpi = XDotsPerInch() > 0 ? XDotsPerInch() : UnknownDotsPerInch;
+    const double yDpi = YDotsPerInch() > 0 ? YDotsPerInch() : UnknownDotsPerInch;
+    const QSizeF inches(Width() / xDpi, Height() / yDpi);
+    writer.setResolution(qRound(xDpi));
+    writer.setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
+}
+
+void TPdfGraphic::DrawPage()
+{
+    Painter->drawImage(QRectF(0, 0, Writer->width(), Writer->height()), ToImage());
+}
+
+void TPdfGraphic::SaveToStream(QIODevice& stream)
+{
+    if (IsEmpty())
+        throw EImagingError(QStringLiteral("There is no image to save"));
+    FinishDocument();
+    Stream = &stream;
+    Writer = std::make_unique<QPdfWriter>(&stream);
+    Writer->setCreator(QStringLiteral("vydms"));
+    SetPageFromImage(*Writer);
+    Painter = std::make_unique<QPainter>();
+    if (!Painter->begin(Writer.get())) {
+        FinishDocument();
+        throw EImagingError(QStringLiteral("Unable to start the PDF document"));
+    }
+    DrawPage();
+}
+
+void TPdfGraphic::AppendToStream(QIODevice& stream)
+{
+    if (IsEmpty())
+        throw EImagingError(QStringLiteral("There is no image to save"));
+    if (!Painter || Stream != &stream)
+        throw EImagingError(QStringLiteral("Pages are added to a PDF document only by the graphic that began it"));
+    SetPageFromImage(*Writer);
+    Writer->newPage();
+    DrawPage();
+}
+
+void TPdfGraphic::FinishDocument()
+{
+    if (Painter)
+        Painter->end();
+    Painter.reset();
+    Writer.reset();
+    Stream = nullptr;
+}

@@ -1,0 +1,388 @@
+#include "imaging/view/ImageScrollBoxU.h"
+
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/ImagingErrorU.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+constexpr int SmoothDelayMs = 120;
+constexpr int DragThreshold = 3;
+constexpr double WheelZoomStep = 1.25;
+
+// The picture in a form Qt paints quickly at any scale.
+QImage PaintableImage(const TDibGraphic& graphic)
+{
+    const QImage image = graphic.ToImage();
+    if (image.isNull())
+        return image;
+    if (image.isGrayscale() && !image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+} // namespace
+
+TImageScrollBox::TImageScrollBox(QWidget* parent)
+    : QAbstractScrollArea(parent), Displayed(std::make_unique<TDibGraphic>())
+{
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setMouseTracking(false);
+    SmoothTimer.setSingleShot(true);
+    SmoothTimer.setInterval(SmoothDelayMs);
+    connect(&SmoothTimer, &QTimer::timeout, this, &TImageScrollBox::BuildSmoothCache);
+    MarchTimer.setInterval(150);
+    connect(&MarchTimer, &QTimer::timeout, this, [this] {
+        MarchOffset = (MarchOffset + 1) % 8;
+        viewport()->update();
+    });
+}
+
+TImageScrollBox::~TImageScrollBox() = default;
+
+// ---- the image
+
+void TImageScrollBox::AssignGraphic(const TDibGraphic& image)
+{
+    SetGraphic(image.Clone());
+}
+
+void TImageScrollBox::SetGraphic(std::unique_ptr<TDibGraphic> image)
+{
+    Displayed = image ? std::move(image) : std::make_unique<TDibGraphic>();
+    AllImages.clear();
+    ImageChanged();
+}
+
+void TImageScrollBox::Clear()
+{
+    SetGraphic(nullptr);
+}
+
+void TImageScrollBox::Report(int percent) const
+{
+    if (OnProgress)
+        OnProgress(percent);
+}
+
+void TImageScrollBox::LoadFromFile(const QString& fileName, int index)
+{
+    Report(0);
+    SetGraphic(TGraphicFormats::Instance().LoadFile(fileName, index));
+    Report(100);
+}
+
+void TImageScrollBox::LoadAllFromFile(const QString& fileName)
+{
+    Report(0);
+    auto images = TGraphicFormats::Instance().LoadAllFromFile(fileName);
+    SetGraphic(images.empty() ? nullptr : images.front()->Clone());
+    AllImages = std::move(images);
+    Report(100);
+}
+
+void TImageScrollBox::LoadFromBytes(const QByteArray& bytes, const TImageSource& source)
+{
+    Report(0);
+    SetGraphic(TGraphicFormats::Instance().Load(bytes, source));
+    Report(100);
+}
+
+void TImageScrollBox::SaveToStream(QIODevice& stream, const QString& extension)
+{
+    if (IsEmpty())
+        throw EImagingError(QStringLiteral("There is no image to save"));
+    auto writer = TGraphicFormats::Instance().CreateForExtension(extension);
+    writer->Assign(*Displayed);
+    Q_EMIT OnBeforeSave(*writer);
+    writer->SaveToStream(stream);
+}
+
+void TImageScrollBox::ImageChanged()
+{
+    Shown = PaintableImage(*Displayed);
+    Smooth = QImage();
+    SmoothPercent = 0;
+    Band = QRect();
+    Relayout();
+    viewport()->update();
+}
+
+// ---- clipboard
+
+void TImageScrollBox::CopyToClipboard() const
+{
+    if (!IsEmpty())
+        QGuiApplication::clipboard()->setImage(Displayed->ToImage());
+}
+
+void TImageScrollBox::CopySelectionToClipboard() const
+{
+    const QRect part = Band.normalized().intersected(QRect(QPoint(0, 0), Shown.size()));
+    if (!part.isEmpty())
+        QGuiApplication::clipboard()->setImage(Displayed->ToImage().copy(part));
+}
+
+bool TImageScrollBox::ClipboardHasBitmap()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+bool TImageScrollBox::PasteFromClipboard()
+{
+    if (!ClipboardHasBitmap())
+        return false;
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull())
+        return false;
+    auto pasted = std::make_unique<TDibGraphic>();
+    pasted->AssignImage(image);
+    SetGraphic(std::move(pasted));
+    return !IsEmpty();
+}
+
+// ---- zoom and layout
+
+void TImageScrollBox::SetZoomMode(TZoomMode mode)
+{
+    Zoom.Mode = mode;
+    Relayout();
+}
+
+void TImageScrollBox::SetZoomPercent(double percent)
+{
+    if (Zoom.SetPercent(percent, IsEmpty()))
+        Relayout();
+}
+
+void TImageScrollBox::SetMaxZoom(double percent)
+{
+    Zoom.SetMaxZoom(percent);
+    Relayout();
+}
+
+void TImageScrollBox::SetCentered(bool centered)
+{
+    IsCentered = centered;
+    viewport()->update();
+}
+
+void TImageScrollBox::Relayout()
+{
+    const auto barExtent = [this](Qt::ScrollBarPolicy policy) {
+        return policy == Qt::ScrollBarAsNeeded ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    };
+    const double before = Zoom.Percent;
+    Zoom.Percent = Zoom.PercentFor(Shown.size(), maximumViewportSize(), barExtent(verticalScrollBarPolicy()),
+                                   barExtent(horizontalScrollBarPolicy()));
+    const QSize content = Geometry().ContentSize();
+    const QSize room = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, content.width() - room.width()));
+    horizontalScrollBar()->setPageStep(room.width());
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setRange(0, std::max(0, content.height() - room.height()));
+    verticalScrollBar()->setPageStep(room.height());
+    verticalScrollBar()->setSingleStep(20);
+    if (!qFuzzyCompare(before, Zoom.Percent)) {
+        SmoothTimer.start();
+        Q_EMIT OnZoomChange();
+    }
+    viewport()->update();
+}
+
+TViewGeometry TImageScrollBox::Geometry() const
+{
+    return TViewGeometry(Shown.size(), Zoom.Percent, viewport()->size(),
+                         QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), IsCentered);
+}
+
+QRectF TImageScrollBox::VisibleImageRect() const
+{
+    return Geometry().VisibleImageRect(viewport()->size());
+}
+
+void TImageScrollBox::CenterOn(QPointF imagePoint)
+{
+    const TViewGeometry geometry = Geometry();
+    const QPointF content = imagePoint * geometry.Scale();
+    horizontalScrollBar()->setValue(int(content.x() - viewport()->width() / 2.0));
+    verticalScrollBar()->setValue(int(content.y() - viewport()->height() / 2.0));
+}
+
+void TImageScrollBox::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    Relayout();
+}
+
+void TImageScrollBox::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---- painting
+
+void TImageScrollBox::BuildSmoothCache()
+{
+    if (Shown.isNull() || Zoom.Percent >= 100)
+        return;
+    const QSize content = Geometry().ContentSize();
+    Smooth = Shown.scaled(content, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    SmoothPercent = Zoom.Percent;
+    viewport()->update();
+}
+
+void TImageScrollBox::PaintImage(QPainter& painter, const TViewGeometry& geometry)
+{
+    const QRectF target(geometry.Origin(), QSizeF(geometry.ContentSize()));
+    const QRectF visible = target.intersected(QRectF(viewport()->rect()));
+    if (visible.isEmpty())
+        return;
+    if (!Smooth.isNull() && qFuzzyCompare(SmoothPercent, Zoom.Percent)) {
+        painter.drawImage(visible.topLeft(), Smooth, visible.translated(-geometry.Origin()));
+        return;
+    }
+    // Only the visible part is scaled, so large pages scroll and zoom without delay.
+    const QRectF source(geometry.ToImage(visible.topLeft()), geometry.ToImage(visible.bottomRight()));
+    painter.drawImage(visible, Shown, source);
+    if (Zoom.Percent < 100 && !SmoothTimer.isActive())
+        SmoothTimer.start();
+}
+
+void TImageScrollBox::PaintSelection(QPainter& painter, const TViewGeometry& geometry)
+{
+    if (Band.isNull())
+        return;
+    const QRectF outline = geometry.ToViewport(QRectF(Band.normalized())).normalized();
+    QPen pen(Qt::black, 1, Qt::DashLine);
+    pen.setDashOffset(AnimatedSelection ? MarchOffset : 0);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(outline);
+    painter.setPen(pen);
+    painter.drawRect(outline);
+    if (!SelectionHandles)
+        return;
+    const QSizeF handle(6, 6);
+    for (const QPointF& corner : {outline.topLeft(), outline.topRight(), outline.bottomLeft(), outline.bottomRight()})
+        painter.fillRect(QRectF(corner - QPointF(3, 3), handle), Qt::black);
+}
+
+void TImageScrollBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const TViewGeometry geometry = Geometry();
+    if (!Shown.isNull())
+        PaintImage(painter, geometry);
+    PaintSelection(painter, geometry);
+    painter.end();
+    Q_EMIT OnRedraw();
+}
+
+// ---- mouse
+
+void TImageScrollBox::SetMouseMode(TMouseMode mode)
+{
+    Mouse = mode;
+    if (mode != mmDrag)
+        IsCentered = false;  // only a dragged image may be centred
+    if (mode != mmRubberband && mode != mmQuickSelect)
+        SetRubberBand(QRect());
+    AnimatedSelection && mode == mmRubberband ? MarchTimer.start() : MarchTimer.stop();
+    viewport()->update();
+}
+
+void TImageScrollBox::SetRubberBand(const QRect& imageRect)
+{
+    if (Band == imageRect)
+        return;
+    Band = imageRect;
+    viewport()->update();
+    Q_EMIT OnRubberbandChange(Band);
+}
+
+QRect TImageScrollBox::ImageRectBetween(QPoint from, QPoint to) const
+{
+    const TViewGeometry geometry = Geometry();
+    const QRect whole(QPoint(0, 0), Shown.size());
+    const QPointF a = geometry.ToImage(from);
+    const QPointF b = geometry.ToImage(to);
+    return QRect(QPoint(int(std::floor(std::min(a.x(), b.x()))), int(std::floor(std::min(a.y(), b.y())))),
+                 QPoint(int(std::floor(std::max(a.x(), b.x()))), int(std::floor(std::max(a.y(), b.y())))))
+        .intersected(whole);
+}
+
+void TImageScrollBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    Pressed = true;
+    Moved = false;
+    PressAt = LastAt = event->position().toPoint();
+}
+
+void TImageScrollBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!Pressed)
+        return;
+    const QPoint at = event->position().toPoint();
+    Moved |= (at - PressAt).manhattanLength() >= DragThreshold;
+    if (!Moved)
+        return;
+    switch (Mouse) {
+    case mmDrag:
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (at.x() - LastAt.x()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (at.y() - LastAt.y()));
+        break;
+    case mmQuickSelect:
+    case mmRubberband:
+        SetRubberBand(ImageRectBetween(PressAt, at));
+        break;
+    case mmAnnotation:
+        break;
+    }
+    LastAt = at;
+}
+
+void TImageScrollBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!Pressed || event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    Pressed = false;
+    if (!Moved) {
+        if (Mouse == mmRubberband || Mouse == mmQuickSelect)
+            SetRubberBand(QRect());
+        Q_EMIT OnClick();
+        return;
+    }
+    if (Mouse == mmQuickSelect) {
+        const QRect selected = Band;
+        SetRubberBand(QRect());
+        if (!selected.isEmpty())
+            Q_EMIT OnQuickSelect(selected);
+    }
+}
+
+void TImageScrollBox::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || IsEmpty())
+        return QAbstractScrollArea::wheelEvent(event);
+    // Zoom about the point under the mouse.
+    const QPointF anchor = event->position();
+    const QPointF imagePoint = Geometry().ToImage(anchor);
+    SetZoomPercent(event->angleDelta().y() > 0 ? Zoom.Percent * WheelZoomStep : Zoom.Percent / WheelZoomStep);
+    const QPointF content = imagePoint * Geometry().Scale();
+    horizontalScrollBar()->setValue(int(content.x() - anchor.x()));
+    verticalScrollBar()->setValue(int(content.y() - anchor.y()));
+    event->accept();
+}

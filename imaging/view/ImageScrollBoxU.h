@@ -1,0 +1,113 @@
+#pragma once
+
+#include "imaging/formats/DibGraphicU.h"
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/ProgressU.h"
+#include "imaging/view/ViewGeometryU.h"
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+enum TMouseMode { mmDrag = 0, mmQuickSelect = 1, mmRubberband = 2, mmAnnotation = 3 };
+
+// The image viewer: shows one image at a zoom, scrolls it, and lets the mouse drag
+// it or select part of it.  Rectangles it reports are in image pixels.
+class TImageScrollBox : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TImageScrollBox(QWidget* parent = nullptr);
+    ~TImageScrollBox() override;
+
+    // The displayed image; its class names the format it was read from.
+    const TDibGraphic& Graphic() const { return *Displayed; }
+    bool IsEmpty() const { return Displayed->IsEmpty(); }
+    void AssignGraphic(const TDibGraphic& image);  // shows a copy, of the same class
+    void SetGraphic(std::unique_ptr<TDibGraphic> image);
+    void Clear();
+    // Every image of the file when it was loaded whole; the first one is shown.
+    const std::vector<std::unique_ptr<TDibGraphic>>& Images() const { return AllImages; }
+
+    void LoadFromFile(const QString& fileName, int index = 0);
+    void LoadAllFromFile(const QString& fileName);
+    void LoadFromBytes(const QByteArray& bytes, const TImageSource& source);  // a file from outside: see TGraphicFormats::Load
+    // Writes the displayed image in the format the extension names; OnBeforeSave sees the writer first.
+    void SaveToStream(QIODevice& stream, const QString& extension);
+
+    void CopyToClipboard() const;
+    void CopySelectionToClipboard() const;
+    static bool ClipboardHasBitmap();
+    bool PasteFromClipboard();  // the clipboard bitmap as a new plain image; false when there is none
+
+    TZoomMode ZoomMode() const { return Zoom.Mode; }
+    void SetZoomMode(TZoomMode mode);
+    double ZoomPercent() const { return Zoom.Percent; }
+    void SetZoomPercent(double percent);
+    double MaxZoom() const { return Zoom.MaxZoom(); }
+    void SetMaxZoom(double percent);
+    bool Centered() const { return IsCentered; }
+    void SetCentered(bool centered);
+
+    TMouseMode MouseMode() const { return Mouse; }
+    void SetMouseMode(TMouseMode mode);
+    QRect RubberBand() const { return Band; }
+    void SetRubberBand(const QRect& imageRect);
+    bool AnimatedSelection = false;  // the selection outline moves
+    bool SelectionHandles = false;   // the selection shows its corner handles
+
+    TProgressEvent OnProgress;
+
+    // Where things are, for the overview and for tests.
+    TViewGeometry Geometry() const;
+    QRectF VisibleImageRect() const;
+    void CenterOn(QPointF imagePoint);
+    const QImage& DisplayImage() const { return Shown; }
+
+Q_SIGNALS:
+    void OnZoomChange();
+    void OnBeforeSave(TDibGraphic& writer);
+    void OnRedraw();
+    void OnQuickSelect(const QRect& imageRect);
+    void OnRubberbandChange(const QRect& imageRect);
+    void OnClick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ImageChanged();
+    void Relayout();
+    void Report(int percent) const;
+    void PaintImage(QPainter& painter, const TViewGeometry& geometry);
+    void PaintSelection(QPainter& painter, const TViewGeometry& geometry);
+    void BuildSmoothCache();
+    QRect ImageRectBetween(QPoint from, QPoint to) const;
+
+    std::unique_ptr<TDibGraphic> Displayed;
+    std::vector<std::unique_ptr<TDibGraphic>> AllImages;
+    QImage Shown;            // the image as painted at 100 %
+    QImage Smooth;           // the image smoothly reduced to the current zoom
+    double SmoothPercent = 0;
+    QTimer SmoothTimer;      // reduces smoothly once zooming pauses
+    QTimer MarchTimer;       // moves the selection outline
+    int MarchOffset = 0;
+
+    TZoomRules Zoom;
+    bool IsCentered = false;
+    TMouseMode Mouse = mmDrag;
+    QRect Band;
+    bool Pressed = false;
+    bool Moved = false;
+    QPoint PressAt;
+    QPoint LastAt;
+};
