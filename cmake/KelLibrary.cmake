@@ -1,31 +1,36 @@
 # One static library per source folder: every .cpp/.h/.ui in the folder (and
-# its sub-folders) belongs to it, so adding a unit needs no CMake edit.
+# its sub-folders) belongs to it, so adding a unit needs no CMake edit.  PCH
+# names the precompiled header set its units share (cmake/pch/<PCH>.h).
 function(kel_folder_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
-  if(NOT sources)
-    # A folder whose units have not landed yet still gives a target to link.
-    add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    return()
-  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${ARG_PCH}.h)
+  endif()
 endfunction()
 
 # Qt Test executables: every tst_*.cpp in a test folder is one executable and
 # one CTest test.  Executables whose name starts with tst_db run twice, once
-# per database backend, told which through KEL_TEST_BACKEND.
-function(kel_folder_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+# per database backend, told which through KEL_TEST_BACKEND.  Every test is
+# made from tests/CMakeLists.txt: Qt Test defines the making folder into each
+# program, and one folder for all lets them share one precompiled header.
+function(kel_folder_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE kel_testsupport ${ARG_LIBS} Qt6::Test)
+    if(ARG_DEPENDS)
+      add_dependencies(${name} ${ARG_DEPENDS})
+    endif()
+    # One precompiled set for every test program: one source each would not repay its own.
+    target_precompile_headers(${name} REUSE_FROM kel_testsupport)
     set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;LC_ALL=C.UTF-8")
     if(name MATCHES "^tst_db")
       foreach(backend sqlite postgres)

@@ -5,7 +5,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-image-formats-plugins
   libfreeimage-dev libsane-dev sane-utils libxlsxwriter-dev libpoppler-qt6-dev
   libsqlite3-dev sqlite3 libpq-dev libsodium-dev postgresql
-  cmake ninja-build g++ pkg-config fonts-dejavu-core fonts-noto-ui-core poppler-utils xvfb xauth adwaita-icon-theme
+  cmake ninja-build g++ lld pkg-config fonts-dejavu-core fonts-noto-ui-core poppler-utils xvfb xauth adwaita-icon-theme
   qt6-translations-l10n
 )
 missing=()

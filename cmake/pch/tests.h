@@ -1,0 +1,7 @@
+// What the test programs include, over the screens' set: built once and shared by every test.
+#pragma once
+#include "widgets.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
