@@ -1,4 +1,5 @@
 #pragma once
+// The imaging kit's failure type.
 
 #include "base/KelErrorU.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// How the kit's long operations report their progress.
 
 #include <functional>
 

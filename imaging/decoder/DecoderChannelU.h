@@ -1,4 +1,5 @@
 #pragma once
+// The socket and shared memory between the program and its decoder process.
 
 #include <QByteArray>
 

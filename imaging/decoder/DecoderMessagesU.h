@@ -1,4 +1,5 @@
 #pragma once
+// The decoder process's requests and replies, as they travel.
 
 #include "imaging/formats/FreeImageSupportU.h"
 #include "imaging/formats/ImageReaderU.h"

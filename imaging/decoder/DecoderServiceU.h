@@ -1,4 +1,5 @@
 #pragma once
+// The decoder process's side: decodes what the program sends, each file in a worker.
 
 #include <QtGlobal>
 

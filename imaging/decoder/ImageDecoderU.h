@@ -1,4 +1,5 @@
 #pragma once
+// The program's side of its decoder process: decodes files from outside away from the program.
 
 #include "imaging/decoder/DecoderChannelU.h"
 #include "imaging/formats/ImageReaderU.h"

@@ -1,4 +1,5 @@
 #pragma once
+// One image of the kit (a FreeImage bitmap with its resolution), the base of every format.
 
 #include "imaging/formats/FreeImageSupportU.h"
 
@@ -26,6 +27,9 @@ public:
     TDibGraphic();
     TDibGraphic(const TDibGraphic& other);
     TDibGraphic& operator=(const TDibGraphic& other);
+    // A page moves without copying its pixels (a colour A4 page at 300 dpi is 26 MB).
+    TDibGraphic(TDibGraphic&& other) noexcept = default;
+    TDibGraphic& operator=(TDibGraphic&& other) noexcept = default;
     virtual ~TDibGraphic();
 
     bool IsEmpty() const { return !Dib; }

@@ -1,4 +1,5 @@
 #pragma once
+// Helpers over FreeImage: bitmap ownership, conversions to and from QImage.
 
 #include <FreeImage.h>
 #include <QByteArray>

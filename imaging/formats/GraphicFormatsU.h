@@ -1,4 +1,5 @@
 #pragma once
+// The file formats the kit reads and writes, and the registry that picks one for a file.
 
 #include "imaging/formats/DibGraphicU.h"
 #include "imaging/formats/ImageReaderU.h"

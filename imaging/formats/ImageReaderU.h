@@ -1,4 +1,5 @@
 #pragma once
+// Reading a page of a file safely: the header checked against the page limits before decoding.
 
 #include "imaging/formats/DibGraphicU.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// PDF pages, read through poppler and written one image a page.
 
 #include "imaging/formats/DibGraphicU.h"
 

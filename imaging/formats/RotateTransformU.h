@@ -1,4 +1,5 @@
 #pragma once
+// Turning an image by quarter turns.
 
 #include "imaging/ProgressU.h"
 

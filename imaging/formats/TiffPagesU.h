@@ -1,4 +1,5 @@
 #pragma once
+// Appending pages to a multi-page TIFF file.
 
 #include <QByteArray>
 

@@ -12,21 +12,21 @@ namespace {
 // The busy cursor for the life of the object, where there is a screen to show it.
 class TBusyCursor {
 public:
-    TBusyCursor() : Shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    TBusyCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
     {
-        if (Shown)
+        if (m_shown)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~TBusyCursor()
     {
-        if (Shown)
+        if (m_shown)
             QGuiApplication::restoreOverrideCursor();
     }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 
 private:
-    bool Shown;
+    bool m_shown;
 };
 
 } // namespace
@@ -35,41 +35,41 @@ private:
 
 TPrinterMetrics TQPrinterDevice::Metrics()
 {
-    const QRect printable = Printer.pageRect(QPrinter::DevicePixel).toRect();
-    return {printable.width(), printable.height(), double(Printer.logicalDpiX()), double(Printer.logicalDpiY()),
+    const QRect printable = m_printer.pageRect(QPrinter::DevicePixel).toRect();
+    return {printable.width(), printable.height(), double(m_printer.logicalDpiX()), double(m_printer.logicalDpiY()),
             printable.left(), printable.top()};
 }
 
 void TQPrinterDevice::SetLandscape(bool landscape)
 {
-    Printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    m_printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 void TQPrinterDevice::BeginDocument(const QString& title)
 {
-    Printer.setDocName(title);
-    if (!Painter.begin(&Printer))
+    m_printer.setDocName(title);
+    if (!m_painter.begin(&m_printer))
         throw EImagingError(QStringLiteral("Unable to start the print job"));
 }
 
 void TQPrinterDevice::DrawImage(const QImage& image, const QRect& target)
 {
-    if (!Painter.isActive() && !Painter.begin(&Printer))
+    if (!m_painter.isActive() && !m_painter.begin(&m_printer))
         throw EImagingError(QStringLiteral("Unable to start the print job"));
-    Painter.drawImage(target, image);
+    m_painter.drawImage(target, image);
 }
 
 void TQPrinterDevice::EndDocument()
 {
-    if (!Painter.end())
+    if (!m_painter.end())
         throw EImagingError(QStringLiteral("Unable to finish the print job"));
 }
 
 void TQPrinterDevice::AbortDocument()
 {
-    Printer.abort();
-    if (Painter.isActive())
-        Painter.end();
+    m_printer.abort();
+    if (m_painter.isActive())
+        m_painter.end();
 }
 
 // ---- TDibGraphicPrinter
@@ -79,35 +79,35 @@ TDibGraphicPrinter::TDibGraphicPrinter(QPrinter& printer)
 {
 }
 
-TDibGraphicPrinter::TDibGraphicPrinter(std::unique_ptr<TPrinterDevice> device) : Device(std::move(device)) {}
+TDibGraphicPrinter::TDibGraphicPrinter(std::unique_ptr<TPrinterDevice> device) : m_device(std::move(device)) {}
 
 void TDibGraphicPrinter::SetSizeMode(int mode)
 {
-    Mode = mode;
-    CurrentMetrics = Device->Metrics();
+    m_mode = mode;
+    m_currentMetrics = m_device->Metrics();
 }
 
 void TDibGraphicPrinter::Print(const TDibGraphic& image)
 {
     if (image.IsEmpty())
         throw EImagingError(QStringLiteral("There is no image to print"));
-    const TPrintSettings settings{Mode, Width, Height, LeftMargin, TopMargin};
+    const TPrintSettings settings{m_mode, Width, Height, LeftMargin, TopMargin};
     const TPrintedImage printed{image.Width(), image.Height(), image.XDotsPerInch(), image.YDotsPerInch()};
     if (ManageJob)
-        Device->SetLandscape(PrintsLandscape(settings, printed));
-    CurrentMetrics = Device->Metrics();
-    const QRect target = PrintRectangle(settings, CurrentMetrics, printed);
+        m_device->SetLandscape(PrintsLandscape(settings, printed));
+    m_currentMetrics = m_device->Metrics();
+    const QRect target = PrintRectangle(settings, m_currentMetrics, printed);
 
     const TBusyCursor busy;
     if (ManageJob)
-        Device->BeginDocument(Title);
+        m_device->BeginDocument(Title);
     try {
-        Device->DrawImage(image.ToImage(), target);
+        m_device->DrawImage(image.ToImage(), target);
     } catch (...) {
         if (ManageJob)
-            Device->AbortDocument();
+            m_device->AbortDocument();
         throw;
     }
     if (ManageJob)
-        Device->EndDocument();
+        m_device->EndDocument();
 }

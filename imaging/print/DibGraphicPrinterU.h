@@ -1,4 +1,5 @@
 #pragma once
+// Printing an image: the printer it needs and the image printer.
 
 #include "imaging/print/PrintLayoutU.h"
 
@@ -24,7 +25,7 @@ public:
 // A Qt printer (a CUPS queue or a PDF file).
 class TQPrinterDevice : public TPrinterDevice {
 public:
-    explicit TQPrinterDevice(QPrinter& printer) : Printer(printer) {}
+    explicit TQPrinterDevice(QPrinter& printer) : m_printer(printer) {}
 
     TPrinterMetrics Metrics() override;
     void SetLandscape(bool landscape) override;
@@ -34,8 +35,8 @@ public:
     void AbortDocument() override;
 
 private:
-    QPrinter& Printer;
-    QPainter Painter;
+    QPrinter& m_printer;
+    QPainter m_painter;
 };
 
 // Sizes, places and prints one image on one sheet.
@@ -44,9 +45,9 @@ public:
     explicit TDibGraphicPrinter(QPrinter& printer);
     explicit TDibGraphicPrinter(std::unique_ptr<TPrinterDevice> device);
 
-    int SizeMode() const { return Mode; }
+    int SizeMode() const { return m_mode; }
     void SetSizeMode(int mode);  // also reads the printer's metrics again
-    const TPrinterMetrics& Metrics() const { return CurrentMetrics; }
+    const TPrinterMetrics& Metrics() const { return m_currentMetrics; }
 
     double Width = 5.0;   // inches, modes 2 and 4
     double Height = 5.0;  // inches, modes 3 and 4
@@ -58,7 +59,7 @@ public:
     void Print(const TDibGraphic& image);
 
 private:
-    std::unique_ptr<TPrinterDevice> Device;
-    int Mode = psmFullPage;
-    TPrinterMetrics CurrentMetrics;
+    std::unique_ptr<TPrinterDevice> m_device;
+    int m_mode = psmFullPage;
+    TPrinterMetrics m_currentMetrics;
 };

@@ -15,17 +15,17 @@ double ReadDecimalField(const QString& text)
     return value;
 }
 
-TPrintOptionForm::TPrintOptionForm(QWidget* parent) : QDialog(parent), Controls(std::make_unique<Ui::TPrintOptionForm>())
+TPrintOptionForm::TPrintOptionForm(QWidget* parent) : QDialog(parent), m_controls(std::make_unique<Ui::TPrintOptionForm>())
 {
-    Controls->setupUi(this);
-    Controls->WidthUpDown->SetAssociate(Controls->WidthFld);
-    Controls->WidthUpDown->SetRange(1, 24);
-    Controls->WidthUpDown->SetPosition(5);
-    Controls->HeightUpDown->SetAssociate(Controls->HeightFld);
-    Controls->HeightUpDown->SetRange(1, 24);
-    Controls->HeightUpDown->SetPosition(3);
-    for (QRadioButton* button : {Controls->FullPageRB, Controls->OriginalSizeRB, Controls->StetchToPageRB,
-                                 Controls->SpecificWidthRB, Controls->SpecificHeightRB, Controls->SpecificWidthAndHeightRB})
+    m_controls->setupUi(this);
+    m_controls->WidthUpDown->SetAssociate(m_controls->WidthFld);
+    m_controls->WidthUpDown->SetRange(1, 24);
+    m_controls->WidthUpDown->SetPosition(5);
+    m_controls->HeightUpDown->SetAssociate(m_controls->HeightFld);
+    m_controls->HeightUpDown->SetRange(1, 24);
+    m_controls->HeightUpDown->SetPosition(3);
+    for (QRadioButton* button : {m_controls->FullPageRB, m_controls->OriginalSizeRB, m_controls->StetchToPageRB,
+                                 m_controls->SpecificWidthRB, m_controls->SpecificHeightRB, m_controls->SpecificWidthAndHeightRB})
         connect(button, &QRadioButton::clicked, this, &TPrintOptionForm::UpdateEnabling);
     UpdateEnabling();
 }
@@ -34,25 +34,25 @@ TPrintOptionForm::~TPrintOptionForm() = default;
 
 void TPrintOptionForm::UpdateEnabling()
 {
-    const bool width = Controls->SpecificWidthRB->isChecked() || Controls->SpecificWidthAndHeightRB->isChecked();
-    const bool height = Controls->SpecificHeightRB->isChecked() || Controls->SpecificWidthAndHeightRB->isChecked();
-    for (QWidget* control : {static_cast<QWidget*>(Controls->WidthFld), static_cast<QWidget*>(Controls->WidthLbl),
-                             static_cast<QWidget*>(Controls->WidthUpDown)})
+    const bool width = m_controls->SpecificWidthRB->isChecked() || m_controls->SpecificWidthAndHeightRB->isChecked();
+    const bool height = m_controls->SpecificHeightRB->isChecked() || m_controls->SpecificWidthAndHeightRB->isChecked();
+    for (QWidget* control : {static_cast<QWidget*>(m_controls->WidthFld), static_cast<QWidget*>(m_controls->WidthLbl),
+                             static_cast<QWidget*>(m_controls->WidthUpDown)})
         control->setEnabled(width);
-    for (QWidget* control : {static_cast<QWidget*>(Controls->HeightFld), static_cast<QWidget*>(Controls->HeightLbl),
-                             static_cast<QWidget*>(Controls->HeightUpDown)})
+    for (QWidget* control : {static_cast<QWidget*>(m_controls->HeightFld), static_cast<QWidget*>(m_controls->HeightLbl),
+                             static_cast<QWidget*>(m_controls->HeightUpDown)})
         control->setEnabled(height);
 }
 
 int TPrintOptionForm::SizeMode() const
 {
     const std::pair<QRadioButton*, int> order[] = {
-        {Controls->FullPageRB, psmFullPage},
-        {Controls->OriginalSizeRB, psmOriginalSize},
-        {Controls->StetchToPageRB, psmStretchToPage},
-        {Controls->SpecificWidthRB, psmSpecificWidth},
-        {Controls->SpecificHeightRB, psmSpecificHeight},
-        {Controls->SpecificWidthAndHeightRB, psmSpecificWidthAndHeight},
+        {m_controls->FullPageRB, psmFullPage},
+        {m_controls->OriginalSizeRB, psmOriginalSize},
+        {m_controls->StetchToPageRB, psmStretchToPage},
+        {m_controls->SpecificWidthRB, psmSpecificWidth},
+        {m_controls->SpecificHeightRB, psmSpecificHeight},
+        {m_controls->SpecificWidthAndHeightRB, psmSpecificWidthAndHeight},
     };
     for (const auto& [button, mode] : order)
         if (button->isChecked())
@@ -62,10 +62,10 @@ int TPrintOptionForm::SizeMode() const
 
 double TPrintOptionForm::WidthInches() const
 {
-    return ReadDecimalField(Controls->WidthFld->text());
+    return ReadDecimalField(m_controls->WidthFld->text());
 }
 
 double TPrintOptionForm::HeightInches() const
 {
-    return ReadDecimalField(Controls->HeightFld->text());
+    return ReadDecimalField(m_controls->HeightFld->text());
 }

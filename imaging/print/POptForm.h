@@ -1,4 +1,5 @@
 #pragma once
+// The print options dialog of the image printer.
 
 #include <QDialog>
 #include <memory>
@@ -29,5 +30,5 @@ public:
 private:
     void UpdateEnabling();
 
-    std::unique_ptr<Ui::TPrintOptionForm> Controls;
+    std::unique_ptr<Ui::TPrintOptionForm> m_controls;
 };

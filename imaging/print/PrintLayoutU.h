@@ -1,4 +1,5 @@
 #pragma once
+// Where a printed image lands on the page, by size mode and margins.
 
 #include <QRect>
 #include <QString>

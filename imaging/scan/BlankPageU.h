@@ -1,4 +1,5 @@
 #pragma once
+// The blank-page test of scanned black-and-white pages.
 
 #include <QtGlobal>
 

@@ -27,7 +27,7 @@ void TSaneDevice::LetReaderSettle(int milliseconds) const
 {
     QElapsedTimer waited;
     waited.start();
-    while (ThreadsOfProcess() > ThreadsBeforeStart && waited.elapsed() < milliseconds)
+    while (ThreadsOfProcess() > m_threadsBeforeStart && waited.elapsed() < milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -68,24 +68,24 @@ QList<TScanSourceInfo> TSaneSession::Devices() const
 
 TSaneDevice::TSaneDevice(const QString& name)
 {
-    if (sane_open(name.toLocal8Bit().constData(), &Handle) != SANE_STATUS_GOOD || !Handle)
+    if (sane_open(name.toLocal8Bit().constData(), &m_handle) != SANE_STATUS_GOOD || !m_handle)
         throw EImagingError(QStringLiteral("Unable to open SANE source"));
 }
 
 TSaneDevice::~TSaneDevice()
 {
     Cancel();
-    sane_close(Handle);
+    sane_close(m_handle);
 }
 
 const SANE_Option_Descriptor* TSaneDevice::Descriptor(int index) const
 {
-    return index > 0 ? sane_get_option_descriptor(Handle, index) : nullptr;
+    return index > 0 ? sane_get_option_descriptor(m_handle, index) : nullptr;
 }
 
 int TSaneDevice::OptionIndex(const char* name) const
 {
-    for (int i = 1; const SANE_Option_Descriptor* d = sane_get_option_descriptor(Handle, i); ++i)
+    for (int i = 1; const SANE_Option_Descriptor* d = sane_get_option_descriptor(m_handle, i); ++i)
         if (d->name && std::strcmp(d->name, name) == 0 && SANE_OPTION_IS_ACTIVE(d->cap))
             return i;
     return -1;
@@ -136,7 +136,7 @@ bool TSaneDevice::SetOption(const char* name, const QVariant& value)
         break;
     default: return false;
     }
-    return sane_control_option(Handle, index, SANE_ACTION_SET_VALUE, data, nullptr) == SANE_STATUS_GOOD;
+    return sane_control_option(m_handle, index, SANE_ACTION_SET_VALUE, data, nullptr) == SANE_STATUS_GOOD;
 }
 
 double TSaneDevice::NumberOption(const char* name) const
@@ -145,22 +145,22 @@ double TSaneDevice::NumberOption(const char* name) const
     const SANE_Option_Descriptor* d = Descriptor(index);
     SANE_Word word = 0;
     if (!d || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)
-        || sane_control_option(Handle, index, SANE_ACTION_GET_VALUE, &word, nullptr) != SANE_STATUS_GOOD)
+        || sane_control_option(m_handle, index, SANE_ACTION_GET_VALUE, &word, nullptr) != SANE_STATUS_GOOD)
         return 0;
     return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(word) : word;
 }
 
 SANE_Status TSaneDevice::Start()
 {
-    ThreadsBeforeStart = ThreadsOfProcess();
-    const SANE_Status status = sane_start(Handle);
+    m_threadsBeforeStart = ThreadsOfProcess();
+    const SANE_Status status = sane_start(m_handle);
     PageOpen = status == SANE_STATUS_GOOD;
     return status;
 }
 
 SANE_Status TSaneDevice::ReadFrame(TSaneFrame& frame)
 {
-    SANE_Status status = sane_get_parameters(Handle, &frame.Parameters);
+    SANE_Status status = sane_get_parameters(m_handle, &frame.Parameters);
     if (status != SANE_STATUS_GOOD)
         return status;
     if (frame.Parameters.lines > 0)
@@ -171,7 +171,7 @@ SANE_Status TSaneDevice::ReadFrame(TSaneFrame& frame)
         if (expected > 0 && frame.Data.size() >= expected)
             LetReaderSettle(1000);
         SANE_Int length = 0;
-        status = sane_read(Handle, buffer, sizeof buffer, &length);
+        status = sane_read(m_handle, buffer, sizeof buffer, &length);
         if (status != SANE_STATUS_GOOD)
             break;
         frame.Data.append(reinterpret_cast<const char*>(buffer), length);
@@ -186,5 +186,5 @@ void TSaneDevice::Cancel()
     if (PageOpen)
         LetReaderSettle(100);
     PageOpen = false;
-    sane_cancel(Handle);
+    sane_cancel(m_handle);
 }

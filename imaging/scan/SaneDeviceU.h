@@ -1,4 +1,5 @@
 #pragma once
+// One SANE session and device: listing, options, reading frames.
 
 #include "imaging/scan/SanePageU.h"
 
@@ -54,8 +55,8 @@ private:
     int OptionIndex(const char* name) const;
     const SANE_Option_Descriptor* Descriptor(int index) const;
 
-    SANE_Handle Handle = nullptr;
-    int ThreadsBeforeStart = 0;
+    SANE_Handle m_handle = nullptr;
+    int m_threadsBeforeStart = 0;
     std::atomic<bool> PageOpen{false};  // started and not read to its end
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+// Scanned frames made into pages of the pixel type the caller asked for.
 
 #include "imaging/formats/DibGraphicU.h"
 

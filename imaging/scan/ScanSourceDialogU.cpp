@@ -5,27 +5,27 @@
 #include <QVBoxLayout>
 
 TScanSourceDialog::TScanSourceDialog(const QList<TScanSourceInfo>& devices, QWidget* parent)
-    : QDialog(parent), List(new QListWidget(this))
+    : QDialog(parent), m_list(new QListWidget(this))
 {
     setWindowTitle(QStringLiteral("اختيار الماسح الضوئي"));
     setLayoutDirection(Qt::RightToLeft);
     for (const TScanSourceInfo& device : devices) {
-        auto* item = new QListWidgetItem(QStringLiteral("%1 %2 (%3)").arg(device.Vendor, device.Model, device.Name), List);
+        auto* item = new QListWidgetItem(QStringLiteral("%1 %2 (%3)").arg(device.Vendor, device.Model, device.Name), m_list);
         item->setData(Qt::UserRole, device.Name);
     }
-    List->setCurrentRow(0);
+    m_list->setCurrentRow(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(List, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(List);
+    layout->addWidget(m_list);
     layout->addWidget(buttons);
 }
 
 QString TScanSourceDialog::ChosenSource() const
 {
-    const QListWidgetItem* item = List->currentItem();
+    const QListWidgetItem* item = m_list->currentItem();
     return item ? item->data(Qt::UserRole).toString() : QString();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// The dialog that picks the scanner.
 
 #include "imaging/scan/SaneDeviceU.h"
 
@@ -13,10 +14,10 @@ class TScanSourceDialog : public QDialog {
 public:
     explicit TScanSourceDialog(const QList<TScanSourceInfo>& devices, QWidget* parent = nullptr);
     QString ChosenSource() const;  // empty when none is chosen
-    QListWidget* DeviceList() const { return List; }
+    QListWidget* DeviceList() const { return m_list; }
 
 private:
-    QListWidget* List;
+    QListWidget* m_list;
 };
 
 // Shows the dialog modally; the chosen device's name, or empty on cancel.

@@ -28,21 +28,21 @@ EImagingError NotOpen()
 // Keeps a window disabled while it lives, and enabled again on every way out.
 class TDisabledWindow {
 public:
-    explicit TDisabledWindow(QObject* context) : Window(qobject_cast<QWidget*>(context))
+    explicit TDisabledWindow(QObject* context) : m_window(qobject_cast<QWidget*>(context))
     {
-        if (Window)
-            Window->setEnabled(false);
+        if (m_window)
+            m_window->setEnabled(false);
     }
     ~TDisabledWindow()
     {
-        if (Window)
-            Window->setEnabled(true);
+        if (m_window)
+            m_window->setEnabled(true);
     }
     TDisabledWindow(const TDisabledWindow&) = delete;
     TDisabledWindow& operator=(const TDisabledWindow&) = delete;
 
 private:
-    QPointer<QWidget> Window;
+    QPointer<QWidget> m_window;
 };
 
 // One acquisition: a reader thread scans pages into a queue, and the user-interface
@@ -51,71 +51,71 @@ private:
 class TAcquisition {
 public:
     TAcquisition(TSaneDevice& device, int pixelType, bool feeder, double xDpi, double yDpi)
-        : Device(device), PixelType(pixelType), Feeder(feeder), XDpi(xDpi), YDpi(yDpi)
+        : m_device(device), m_pixelType(pixelType), m_feeder(feeder), m_xDpi(xDpi), m_yDpi(yDpi)
     {
     }
 
     void Run(TScanInfo& info, const TScannedPageEvent& onPage, QObject* context)
     {
-        Deliver = [&](const TDibGraphic& page) { onPage(context, page, XDpi, info, YDpi); };
+        m_deliver = [&](std::unique_ptr<TDibGraphic> page) { onPage(context, std::move(page), m_xDpi, info, m_yDpi); };
         QObject relay;  // lives on this thread: what the reader posts to it runs here
         std::thread reader([&] { ReadPages(relay); });
-        Loop.exec();
+        m_loop.exec();
         reader.join();
-        if (CallerError)
-            std::rethrow_exception(CallerError);
-        if (ReaderError)
-            std::rethrow_exception(ReaderError);
+        if (m_callerError)
+            std::rethrow_exception(m_callerError);
+        if (m_readerError)
+            std::rethrow_exception(m_readerError);
     }
 
 private:
-    std::shared_ptr<TDibGraphic> NextPage(bool& finished)
+    std::unique_ptr<TDibGraphic> NextPage(bool& finished)
     {
-        const std::lock_guard<std::mutex> guard(Lock);
-        finished = ReaderFinished && Ready.empty();
-        if (Ready.empty())
+        const std::lock_guard<std::mutex> guard(m_lock);
+        finished = m_readerFinished && m_ready.empty();
+        if (m_ready.empty())
             return nullptr;
-        auto page = Ready.front();
-        Ready.pop_front();
+        auto page = std::move(m_ready.front());
+        m_ready.pop_front();
         return page;
     }
 
     void Pump()
     {
-        if (Pumping)
+        if (m_pumping)
             return;  // the call further up the stack takes the page in turn
-        Pumping = true;
+        m_pumping = true;
         bool finished = false;
         while (auto page = NextPage(finished)) {
-            if (!Stopped)
-                CallCaller(*page);
-            Ahead.release();
+            if (!m_stopped)
+                CallCaller(std::move(page));
+            m_ahead.release();
         }
-        Pumping = false;
+        m_pumping = false;
         if (finished)
-            Loop.quit();
+            m_loop.quit();
     }
 
-    void CallCaller(const TDibGraphic& page)
+    void CallCaller(std::unique_ptr<TDibGraphic> page)
     {
         try {
-            Deliver(page);
+            m_deliver(std::move(page));
         } catch (...) {
-            CallerError = std::current_exception();
-            Stopped = true;  // the reader stops before its next page
+            m_callerError = std::current_exception();
+            m_stopped = true;  // the reader stops before its next page
         }
     }
 
-    void Post(QObject& relay, std::shared_ptr<TDibGraphic> page, std::exception_ptr failure)
+    void Post(QObject& relay, std::unique_ptr<TDibGraphic> page, std::exception_ptr failure)
     {
         {
-            const std::lock_guard<std::mutex> guard(Lock);
+            const std::lock_guard<std::mutex> guard(m_lock);
             if (page)
-                Ready.push_back(std::move(page));
+                m_ready.push_back(std::move(page));
             else
-                ReaderFinished = true;
+                m_readerFinished = true;
             if (failure)
-                ReaderError = failure;
+                m_readerError = failure;
         }
         QMetaObject::invokeMethod(&relay, [this] { Pump(); }, Qt::QueuedConnection);
     }
@@ -124,47 +124,47 @@ private:
     {
         std::exception_ptr failure;
         try {
-            for (int scanned = 0; !Stopped; ++scanned) {
-                const SANE_Status started = Device.Start();
+            for (int scanned = 0; !m_stopped; ++scanned) {
+                const SANE_Status started = m_device.Start();
                 if (started == SANE_STATUS_NO_DOCS && scanned > 0)
                     break;  // the feeder is empty
                 if (started != SANE_STATUS_GOOD)
                     throw EImagingError(QStringLiteral("Unable to enable SANE source. %1").arg(SaneStatusText(started)));
                 TSaneFrame frame;
-                const SANE_Status read = Device.ReadFrame(frame);
+                const SANE_Status read = m_device.ReadFrame(frame);
                 if (read != SANE_STATUS_GOOD)
                     throw EImagingError(SaneStatusText(read));
-                auto page = std::make_shared<TDibGraphic>(PageFromSaneFrame(frame));
-                ConformToPixelType(*page, PixelType);
-                page->SetResolution(XDpi, YDpi);
-                Ahead.acquire();
+                auto page = std::make_unique<TDibGraphic>(PageFromSaneFrame(frame));
+                ConformToPixelType(*page, m_pixelType);
+                page->SetResolution(m_xDpi, m_yDpi);
+                m_ahead.acquire();
                 Post(relay, std::move(page), nullptr);
-                if (!Feeder)
+                if (!m_feeder)
                     break;
             }
         } catch (...) {
             failure = std::current_exception();
         }
-        Device.Cancel();  // ends the device's batch, from the thread that read it
+        m_device.Cancel();  // ends the device's batch, from the thread that read it
         Post(relay, nullptr, failure);
     }
 
-    TSaneDevice& Device;
-    const int PixelType;
-    const bool Feeder;
-    const double XDpi;
-    const double YDpi;
-    QEventLoop Loop;
-    QSemaphore Ahead{PagesAhead};
-    std::atomic<bool> Stopped{false};
-    std::function<void(const TDibGraphic&)> Deliver;
-    bool Pumping = false;
-    std::exception_ptr CallerError;  // user-interface thread only
+    TSaneDevice& m_device;
+    const int m_pixelType;
+    const bool m_feeder;
+    const double m_xDpi;
+    const double m_yDpi;
+    QEventLoop m_loop;
+    QSemaphore m_ahead{PagesAhead};
+    std::atomic<bool> m_stopped{false};
+    std::function<void(std::unique_ptr<TDibGraphic>)> m_deliver;
+    bool m_pumping = false;
+    std::exception_ptr m_callerError;  // user-interface thread only
 
-    std::mutex Lock;  // guards what follows
-    std::deque<std::shared_ptr<TDibGraphic>> Ready;
-    bool ReaderFinished = false;
-    std::exception_ptr ReaderError;
+    std::mutex m_lock;  // guards what follows
+    std::deque<std::unique_ptr<TDibGraphic>> m_ready;
+    bool m_readerFinished = false;
+    std::exception_ptr m_readerError;
 };
 
 } // namespace
@@ -192,23 +192,23 @@ void TScanner::SetPixelType(int pixelType)
 {
     if (pixelType < sptBlackWhite || pixelType > sptRgb24)
         throw EImagingError(QStringLiteral("Invalid image type"));
-    CurrentPixelType = pixelType;
+    m_currentPixelType = pixelType;
 }
 
 void TScanner::SetProductName(const QString& name)
 {
-    Product = name.left(32);
+    m_product = name.left(32);
 }
 
 std::shared_ptr<TSaneSession> TScanner::UseSession() const
 {
-    return Session ? Session : std::make_shared<TSaneSession>();
+    return m_session ? m_session : std::make_shared<TSaneSession>();
 }
 
 bool TScanner::Available() const
 {
     try {
-        return Device || !UseSession()->Devices().isEmpty();
+        return m_device || !UseSession()->Devices().isEmpty();
     } catch (...) {
         return false;
     }
@@ -219,28 +219,28 @@ void TScanner::SelectSource()
     const QList<TScanSourceInfo> devices = UseSession()->Devices();
     const QString chosen = SourceChooser ? SourceChooser(devices) : ChooseScanSource(devices);
     if (!chosen.isEmpty())
-        Selected = chosen;
+        m_selected = chosen;
 }
 
 void TScanner::OpenSource()
 {
     CloseSource();
     auto session = std::make_shared<TSaneSession>();
-    QString name = Selected;
+    QString name = m_selected;
     if (name.isEmpty()) {
         const QList<TScanSourceInfo> devices = session->Devices();
         if (devices.isEmpty())
             throw EImagingError(QStringLiteral("Unable to get SANE default source"));
         name = devices.first().Name;
     }
-    Device = std::make_unique<TSaneDevice>(name);
-    Session = std::move(session);
+    m_device = std::make_unique<TSaneDevice>(name);
+    m_session = std::move(session);
     ApplySettings();
 }
 
 bool TScanner::ScansFromFeeder() const
 {
-    const QStringList sources = Device->StringChoices(SANE_NAME_SCAN_SOURCE);
+    const QStringList sources = m_device->StringChoices(SANE_NAME_SCAN_SOURCE);
     return UseFeeder && std::any_of(sources.begin(), sources.end(), [](const QString& s) {
                return s.contains(QLatin1String("ADF"), Qt::CaseInsensitive) || s.contains(QLatin1String("Feeder"), Qt::CaseInsensitive);
            });
@@ -248,10 +248,10 @@ bool TScanner::ScansFromFeeder() const
 
 void TScanner::ApplySettings()
 {
-    if (!Device)
+    if (!m_device)
         throw NotOpen();
-    TSaneDevice& d = *Device;
-    const TSaneModeChoice mode = ChooseSaneMode(CurrentPixelType, d.StringChoices(SANE_NAME_SCAN_MODE),
+    TSaneDevice& d = *m_device;
+    const TSaneModeChoice mode = ChooseSaneMode(m_currentPixelType, d.StringChoices(SANE_NAME_SCAN_MODE),
                                                 d.WordChoices(SANE_NAME_BIT_DEPTH));
     if (!mode.Mode.isEmpty())
         d.SetOption(SANE_NAME_SCAN_MODE, mode.Mode);
@@ -270,25 +270,25 @@ void TScanner::ApplySettings()
     }
     d.SetOption(SANE_NAME_BRIGHTNESS, 0);
     d.SetOption(SANE_NAME_CONTRAST, 0);
-    if (CurrentPixelType == sptBlackWhite)
+    if (m_currentPixelType == sptBlackWhite)
         d.SetOption(SANE_NAME_THRESHOLD, 128);
 }
 
 void TScanner::Acquire(TScanInfo& info, const TScannedPageEvent& onPage, QObject* context)
 {
-    if (!Device)
+    if (!m_device)
         throw NotOpen();
     const TDisabledWindow disabled(context);
     ApplySettings();
     // The device may round the resolution; pages carry what it really used.
-    const double x = Device->NumberOption(SANE_NAME_SCAN_RESOLUTION);
-    const double y = Device->HasOption(SANE_NAME_SCAN_Y_RESOLUTION) ? Device->NumberOption(SANE_NAME_SCAN_Y_RESOLUTION) : x;
-    TAcquisition acquisition(*Device, CurrentPixelType, ScansFromFeeder(), x > 0 ? x : XResolution, y > 0 ? y : YResolution);
+    const double x = m_device->NumberOption(SANE_NAME_SCAN_RESOLUTION);
+    const double y = m_device->HasOption(SANE_NAME_SCAN_Y_RESOLUTION) ? m_device->NumberOption(SANE_NAME_SCAN_Y_RESOLUTION) : x;
+    TAcquisition acquisition(*m_device, m_currentPixelType, ScansFromFeeder(), x > 0 ? x : XResolution, y > 0 ? y : YResolution);
     acquisition.Run(info, onPage, context);
 }
 
 void TScanner::CloseSource()
 {
-    Device.reset();
-    Session.reset();
+    m_device.reset();
+    m_session.reset();
 }

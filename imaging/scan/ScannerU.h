@@ -1,4 +1,5 @@
 #pragma once
+// The process's scanner: settings, the device choice and acquisition page by page.
 
 #include "imaging/formats/DibGraphicU.h"
 #include "imaging/scan/SaneDeviceU.h"
@@ -21,8 +22,9 @@ struct TScanInfo {
 };
 
 // Called on the user-interface thread for each page, in the order the pages were scanned.
-using TScannedPageEvent = std::function<void(QObject* context, const TDibGraphic& page, double xResolution,
-                                             TScanInfo& info, double yResolution)>;
+// The page is the callee's: it can hand it on (to a viewer) without a copy.
+using TScannedPageEvent = std::function<void(QObject* context, std::unique_ptr<TDibGraphic> page,
+                                             double xResolution, TScanInfo& info, double yResolution)>;
 
 // Picks a device among those listed; empty when the user cancels.
 using TScanSourceChooser = std::function<QString(const QList<TScanSourceInfo>& devices)>;
@@ -42,9 +44,9 @@ public:
     double XResolution = 200;
     double YResolution = 200;
     bool UseFeeder = false;
-    int PixelType() const { return CurrentPixelType; }
+    int PixelType() const { return m_currentPixelType; }
     void SetPixelType(int pixelType);  // raises "Invalid image type" outside 0..5
-    QString ProductName() const { return Product; }
+    QString ProductName() const { return m_product; }
     void SetProductName(const QString& name);  // kept to 32 characters
 
     // True when SANE starts and lists at least one device; never raises.
@@ -52,10 +54,10 @@ public:
     // Lets the user pick the device later scans use; the dialog unless a chooser is set.
     void SelectSource();
     TScanSourceChooser SourceChooser;
-    QString SelectedSource() const { return Selected; }
+    QString SelectedSource() const { return m_selected; }
 
     void OpenSource();  // the selected device, else the first one listed
-    bool IsSourceOpen() const { return Device != nullptr; }
+    bool IsSourceOpen() const { return m_device != nullptr; }
     // Scans until the device has no more pages; `context`, when a window, stays disabled meanwhile.
     void Acquire(TScanInfo& info, const TScannedPageEvent& onPage, QObject* context);
     void CloseSource();  // harmless when none is open
@@ -66,9 +68,9 @@ private:
     // The open source's session, or a new one for a moment: SANE must not start twice.
     std::shared_ptr<TSaneSession> UseSession() const;
 
-    int CurrentPixelType = 0;
-    QString Product;
-    QString Selected;
-    std::shared_ptr<TSaneSession> Session;
-    std::unique_ptr<TSaneDevice> Device;
+    int m_currentPixelType = 0;
+    QString m_product;
+    QString m_selected;
+    std::shared_ptr<TSaneSession> m_session;
+    std::unique_ptr<TSaneDevice> m_device;
 };

@@ -33,17 +33,17 @@ QImage PaintableImage(const TDibGraphic& graphic)
 } // namespace
 
 TImageScrollBox::TImageScrollBox(QWidget* parent)
-    : QAbstractScrollArea(parent), Displayed(std::make_unique<TDibGraphic>())
+    : QAbstractScrollArea(parent), m_displayed(std::make_unique<TDibGraphic>())
 {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     viewport()->setMouseTracking(false);
-    SmoothTimer.setSingleShot(true);
-    SmoothTimer.setInterval(SmoothDelayMs);
-    connect(&SmoothTimer, &QTimer::timeout, this, &TImageScrollBox::BuildSmoothCache);
-    MarchTimer.setInterval(150);
-    connect(&MarchTimer, &QTimer::timeout, this, [this] {
-        MarchOffset = (MarchOffset + 1) % 8;
+    m_smoothTimer.setSingleShot(true);
+    m_smoothTimer.setInterval(SmoothDelayMs);
+    connect(&m_smoothTimer, &QTimer::timeout, this, &TImageScrollBox::BuildSmoothCache);
+    m_marchTimer.setInterval(150);
+    connect(&m_marchTimer, &QTimer::timeout, this, [this] {
+        m_marchOffset = (m_marchOffset + 1) % 8;
         viewport()->update();
     });
 }
@@ -59,8 +59,8 @@ void TImageScrollBox::AssignGraphic(const TDibGraphic& image)
 
 void TImageScrollBox::SetGraphic(std::unique_ptr<TDibGraphic> image)
 {
-    Displayed = image ? std::move(image) : std::make_unique<TDibGraphic>();
-    AllImages.clear();
+    m_displayed = image ? std::move(image) : std::make_unique<TDibGraphic>();
+    m_allImages.clear();
     ImageChanged();
 }
 
@@ -87,7 +87,7 @@ void TImageScrollBox::LoadAllFromFile(const QString& fileName)
     Report(0);
     auto images = TGraphicFormats::Instance().LoadAllFromFile(fileName);
     SetGraphic(images.empty() ? nullptr : images.front()->Clone());
-    AllImages = std::move(images);
+    m_allImages = std::move(images);
     Report(100);
 }
 
@@ -103,17 +103,17 @@ void TImageScrollBox::SaveToStream(QIODevice& stream, const QString& extension)
     if (IsEmpty())
         throw EImagingError(QStringLiteral("There is no image to save"));
     auto writer = TGraphicFormats::Instance().CreateForExtension(extension);
-    writer->Assign(*Displayed);
+    writer->Assign(*m_displayed);
     Q_EMIT OnBeforeSave(*writer);
     writer->SaveToStream(stream);
 }
 
 void TImageScrollBox::ImageChanged()
 {
-    Shown = PaintableImage(*Displayed);
-    Smooth = QImage();
-    SmoothPercent = 0;
-    Band = QRect();
+    m_shown = PaintableImage(*m_displayed);
+    m_smooth = QImage();
+    m_smoothPercent = 0;
+    m_band = QRect();
     Relayout();
     viewport()->update();
 }
@@ -123,14 +123,14 @@ void TImageScrollBox::ImageChanged()
 void TImageScrollBox::CopyToClipboard() const
 {
     if (!IsEmpty())
-        QGuiApplication::clipboard()->setImage(Displayed->ToImage());
+        QGuiApplication::clipboard()->setImage(m_displayed->ToImage());
 }
 
 void TImageScrollBox::CopySelectionToClipboard() const
 {
-    const QRect part = Band.normalized().intersected(QRect(QPoint(0, 0), Shown.size()));
+    const QRect part = m_band.normalized().intersected(QRect(QPoint(0, 0), m_shown.size()));
     if (!part.isEmpty())
-        QGuiApplication::clipboard()->setImage(Displayed->ToImage().copy(part));
+        QGuiApplication::clipboard()->setImage(m_displayed->ToImage().copy(part));
 }
 
 bool TImageScrollBox::ClipboardHasBitmap()
@@ -156,25 +156,25 @@ bool TImageScrollBox::PasteFromClipboard()
 
 void TImageScrollBox::SetZoomMode(TZoomMode mode)
 {
-    Zoom.Mode = mode;
+    m_zoom.Mode = mode;
     Relayout();
 }
 
 void TImageScrollBox::SetZoomPercent(double percent)
 {
-    if (Zoom.SetPercent(percent, IsEmpty()))
+    if (m_zoom.SetPercent(percent, IsEmpty()))
         Relayout();
 }
 
 void TImageScrollBox::SetMaxZoom(double percent)
 {
-    Zoom.SetMaxZoom(percent);
+    m_zoom.SetMaxZoom(percent);
     Relayout();
 }
 
 void TImageScrollBox::SetCentered(bool centered)
 {
-    IsCentered = centered;
+    m_isCentered = centered;
     viewport()->update();
 }
 
@@ -183,8 +183,8 @@ void TImageScrollBox::Relayout()
     const auto barExtent = [this](Qt::ScrollBarPolicy policy) {
         return policy == Qt::ScrollBarAsNeeded ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     };
-    const double before = Zoom.Percent;
-    Zoom.Percent = Zoom.PercentFor(Shown.size(), maximumViewportSize(), barExtent(verticalScrollBarPolicy()),
+    const double before = m_zoom.Percent;
+    m_zoom.Percent = m_zoom.PercentFor(m_shown.size(), maximumViewportSize(), barExtent(verticalScrollBarPolicy()),
                                    barExtent(horizontalScrollBarPolicy()));
     const QSize content = Geometry().ContentSize();
     const QSize room = viewport()->size();
@@ -194,8 +194,8 @@ void TImageScrollBox::Relayout()
     verticalScrollBar()->setRange(0, std::max(0, content.height() - room.height()));
     verticalScrollBar()->setPageStep(room.height());
     verticalScrollBar()->setSingleStep(20);
-    if (!qFuzzyCompare(before, Zoom.Percent)) {
-        SmoothTimer.start();
+    if (!qFuzzyCompare(before, m_zoom.Percent)) {
+        m_smoothTimer.start();
         Q_EMIT OnZoomChange();
     }
     viewport()->update();
@@ -203,8 +203,8 @@ void TImageScrollBox::Relayout()
 
 TViewGeometry TImageScrollBox::Geometry() const
 {
-    return TViewGeometry(Shown.size(), Zoom.Percent, viewport()->size(),
-                         QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), IsCentered);
+    return TViewGeometry(m_shown.size(), m_zoom.Percent, viewport()->size(),
+                         QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), m_isCentered);
 }
 
 QRectF TImageScrollBox::VisibleImageRect() const
@@ -235,11 +235,11 @@ void TImageScrollBox::scrollContentsBy(int, int)
 
 void TImageScrollBox::BuildSmoothCache()
 {
-    if (Shown.isNull() || Zoom.Percent >= 100)
+    if (m_shown.isNull() || m_zoom.Percent >= 100)
         return;
     const QSize content = Geometry().ContentSize();
-    Smooth = Shown.scaled(content, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    SmoothPercent = Zoom.Percent;
+    m_smooth = m_shown.scaled(content, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_smoothPercent = m_zoom.Percent;
     viewport()->update();
 }
 
@@ -249,24 +249,24 @@ void TImageScrollBox::PaintImage(QPainter& painter, const TViewGeometry& geometr
     const QRectF visible = target.intersected(QRectF(viewport()->rect()));
     if (visible.isEmpty())
         return;
-    if (!Smooth.isNull() && qFuzzyCompare(SmoothPercent, Zoom.Percent)) {
-        painter.drawImage(visible.topLeft(), Smooth, visible.translated(-geometry.Origin()));
+    if (!m_smooth.isNull() && qFuzzyCompare(m_smoothPercent, m_zoom.Percent)) {
+        painter.drawImage(visible.topLeft(), m_smooth, visible.translated(-geometry.Origin()));
         return;
     }
     // Only the visible part is scaled, so large pages scroll and zoom without delay.
     const QRectF source(geometry.ToImage(visible.topLeft()), geometry.ToImage(visible.bottomRight()));
-    painter.drawImage(visible, Shown, source);
-    if (Zoom.Percent < 100 && !SmoothTimer.isActive())
-        SmoothTimer.start();
+    painter.drawImage(visible, m_shown, source);
+    if (m_zoom.Percent < 100 && !m_smoothTimer.isActive())
+        m_smoothTimer.start();
 }
 
 void TImageScrollBox::PaintSelection(QPainter& painter, const TViewGeometry& geometry)
 {
-    if (Band.isNull())
+    if (m_band.isNull())
         return;
-    const QRectF outline = geometry.ToViewport(QRectF(Band.normalized())).normalized();
+    const QRectF outline = geometry.ToViewport(QRectF(m_band.normalized())).normalized();
     QPen pen(Qt::black, 1, Qt::DashLine);
-    pen.setDashOffset(AnimatedSelection ? MarchOffset : 0);
+    pen.setDashOffset(AnimatedSelection ? m_marchOffset : 0);
     painter.setPen(QPen(Qt::white, 1));
     painter.drawRect(outline);
     painter.setPen(pen);
@@ -282,7 +282,7 @@ void TImageScrollBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     const TViewGeometry geometry = Geometry();
-    if (!Shown.isNull())
+    if (!m_shown.isNull())
         PaintImage(painter, geometry);
     PaintSelection(painter, geometry);
     painter.end();
@@ -293,28 +293,28 @@ void TImageScrollBox::paintEvent(QPaintEvent*)
 
 void TImageScrollBox::SetMouseMode(TMouseMode mode)
 {
-    Mouse = mode;
+    m_mouse = mode;
     if (mode != mmDrag)
-        IsCentered = false;  // only a dragged image may be centred
+        m_isCentered = false;  // only a dragged image may be centred
     if (mode != mmRubberband && mode != mmQuickSelect)
         SetRubberBand(QRect());
-    AnimatedSelection && mode == mmRubberband ? MarchTimer.start() : MarchTimer.stop();
+    AnimatedSelection && mode == mmRubberband ? m_marchTimer.start() : m_marchTimer.stop();
     viewport()->update();
 }
 
 void TImageScrollBox::SetRubberBand(const QRect& imageRect)
 {
-    if (Band == imageRect)
+    if (m_band == imageRect)
         return;
-    Band = imageRect;
+    m_band = imageRect;
     viewport()->update();
-    Q_EMIT OnRubberbandChange(Band);
+    Q_EMIT OnRubberbandChange(m_band);
 }
 
 QRect TImageScrollBox::ImageRectBetween(QPoint from, QPoint to) const
 {
     const TViewGeometry geometry = Geometry();
-    const QRect whole(QPoint(0, 0), Shown.size());
+    const QRect whole(QPoint(0, 0), m_shown.size());
     const QPointF a = geometry.ToImage(from);
     const QPointF b = geometry.ToImage(to);
     return QRect(QPoint(int(std::floor(std::min(a.x(), b.x()))), int(std::floor(std::min(a.y(), b.y())))),
@@ -326,47 +326,47 @@ void TImageScrollBox::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    Pressed = true;
-    Moved = false;
-    PressAt = LastAt = event->position().toPoint();
+    m_pressed = true;
+    m_moved = false;
+    m_pressAt = m_lastAt = event->position().toPoint();
 }
 
 void TImageScrollBox::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!Pressed)
+    if (!m_pressed)
         return;
     const QPoint at = event->position().toPoint();
-    Moved |= (at - PressAt).manhattanLength() >= DragThreshold;
-    if (!Moved)
+    m_moved |= (at - m_pressAt).manhattanLength() >= DragThreshold;
+    if (!m_moved)
         return;
-    switch (Mouse) {
+    switch (m_mouse) {
     case mmDrag:
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (at.x() - LastAt.x()));
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - (at.y() - LastAt.y()));
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (at.x() - m_lastAt.x()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - (at.y() - m_lastAt.y()));
         break;
     case mmQuickSelect:
     case mmRubberband:
-        SetRubberBand(ImageRectBetween(PressAt, at));
+        SetRubberBand(ImageRectBetween(m_pressAt, at));
         break;
     case mmAnnotation:
         break;
     }
-    LastAt = at;
+    m_lastAt = at;
 }
 
 void TImageScrollBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!Pressed || event->button() != Qt::LeftButton)
+    if (!m_pressed || event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
-    Pressed = false;
-    if (!Moved) {
-        if (Mouse == mmRubberband || Mouse == mmQuickSelect)
+    m_pressed = false;
+    if (!m_moved) {
+        if (m_mouse == mmRubberband || m_mouse == mmQuickSelect)
             SetRubberBand(QRect());
         Q_EMIT OnClick();
         return;
     }
-    if (Mouse == mmQuickSelect) {
-        const QRect selected = Band;
+    if (m_mouse == mmQuickSelect) {
+        const QRect selected = m_band;
         SetRubberBand(QRect());
         if (!selected.isEmpty())
             Q_EMIT OnQuickSelect(selected);
@@ -380,7 +380,7 @@ void TImageScrollBox::wheelEvent(QWheelEvent* event)
     // Zoom about the point under the mouse.
     const QPointF anchor = event->position();
     const QPointF imagePoint = Geometry().ToImage(anchor);
-    SetZoomPercent(event->angleDelta().y() > 0 ? Zoom.Percent * WheelZoomStep : Zoom.Percent / WheelZoomStep);
+    SetZoomPercent(event->angleDelta().y() > 0 ? m_zoom.Percent * WheelZoomStep : m_zoom.Percent / WheelZoomStep);
     const QPointF content = imagePoint * Geometry().Scale();
     horizontalScrollBar()->setValue(int(content.x() - anchor.x()));
     verticalScrollBar()->setValue(int(content.y() - anchor.y()));

@@ -1,4 +1,5 @@
 #pragma once
+// The image viewer widget.
 
 #include "imaging/formats/DibGraphicU.h"
 #include "imaging/formats/GraphicFormatsU.h"
@@ -24,13 +25,13 @@ public:
     ~TImageScrollBox() override;
 
     // The displayed image; its class names the format it was read from.
-    const TDibGraphic& Graphic() const { return *Displayed; }
-    bool IsEmpty() const { return Displayed->IsEmpty(); }
+    const TDibGraphic& Graphic() const { return *m_displayed; }
+    bool IsEmpty() const { return m_displayed->IsEmpty(); }
     void AssignGraphic(const TDibGraphic& image);  // shows a copy, of the same class
     void SetGraphic(std::unique_ptr<TDibGraphic> image);
     void Clear();
     // Every image of the file when it was loaded whole; the first one is shown.
-    const std::vector<std::unique_ptr<TDibGraphic>>& Images() const { return AllImages; }
+    const std::vector<std::unique_ptr<TDibGraphic>>& Images() const { return m_allImages; }
 
     void LoadFromFile(const QString& fileName, int index = 0);
     void LoadAllFromFile(const QString& fileName);
@@ -43,18 +44,18 @@ public:
     static bool ClipboardHasBitmap();
     bool PasteFromClipboard();  // the clipboard bitmap as a new plain image; false when there is none
 
-    TZoomMode ZoomMode() const { return Zoom.Mode; }
+    TZoomMode ZoomMode() const { return m_zoom.Mode; }
     void SetZoomMode(TZoomMode mode);
-    double ZoomPercent() const { return Zoom.Percent; }
+    double ZoomPercent() const { return m_zoom.Percent; }
     void SetZoomPercent(double percent);
-    double MaxZoom() const { return Zoom.MaxZoom(); }
+    double MaxZoom() const { return m_zoom.MaxZoom(); }
     void SetMaxZoom(double percent);
-    bool Centered() const { return IsCentered; }
+    bool Centered() const { return m_isCentered; }
     void SetCentered(bool centered);
 
-    TMouseMode MouseMode() const { return Mouse; }
+    TMouseMode MouseMode() const { return m_mouse; }
     void SetMouseMode(TMouseMode mode);
-    QRect RubberBand() const { return Band; }
+    QRect RubberBand() const { return m_band; }
     void SetRubberBand(const QRect& imageRect);
     bool AnimatedSelection = false;  // the selection outline moves
     bool SelectionHandles = false;   // the selection shows its corner handles
@@ -65,7 +66,7 @@ public:
     TViewGeometry Geometry() const;
     QRectF VisibleImageRect() const;
     void CenterOn(QPointF imagePoint);
-    const QImage& DisplayImage() const { return Shown; }
+    const QImage& DisplayImage() const { return m_shown; }
 
 Q_SIGNALS:
     void OnZoomChange();
@@ -93,21 +94,21 @@ private:
     void BuildSmoothCache();
     QRect ImageRectBetween(QPoint from, QPoint to) const;
 
-    std::unique_ptr<TDibGraphic> Displayed;
-    std::vector<std::unique_ptr<TDibGraphic>> AllImages;
-    QImage Shown;            // the image as painted at 100 %
-    QImage Smooth;           // the image smoothly reduced to the current zoom
-    double SmoothPercent = 0;
-    QTimer SmoothTimer;      // reduces smoothly once zooming pauses
-    QTimer MarchTimer;       // moves the selection outline
-    int MarchOffset = 0;
+    std::unique_ptr<TDibGraphic> m_displayed;
+    std::vector<std::unique_ptr<TDibGraphic>> m_allImages;
+    QImage m_shown;            // the image as painted at 100 %
+    QImage m_smooth;           // the image smoothly reduced to the current zoom
+    double m_smoothPercent = 0;
+    QTimer m_smoothTimer;      // reduces smoothly once zooming pauses
+    QTimer m_marchTimer;       // moves the selection outline
+    int m_marchOffset = 0;
 
-    TZoomRules Zoom;
-    bool IsCentered = false;
-    TMouseMode Mouse = mmDrag;
-    QRect Band;
-    bool Pressed = false;
-    bool Moved = false;
-    QPoint PressAt;
-    QPoint LastAt;
+    TZoomRules m_zoom;
+    bool m_isCentered = false;
+    TMouseMode m_mouse = mmDrag;
+    QRect m_band;
+    bool m_pressed = false;
+    bool m_moved = false;
+    QPoint m_pressAt;
+    QPoint m_lastAt;
 };

@@ -16,18 +16,18 @@ TOverviewPanel::TOverviewPanel(QWidget* parent) : QWidget(parent)
 
 void TOverviewPanel::SetSource(TImageScrollBox* viewer)
 {
-    disconnect(Following);
-    Viewer = viewer;
+    disconnect(m_following);
+    m_viewer = viewer;
     if (viewer)
-        Following = connect(viewer, &TImageScrollBox::OnRedraw, this, qOverload<>(&QWidget::update));
+        m_following = connect(viewer, &TImageScrollBox::OnRedraw, this, qOverload<>(&QWidget::update));
     update();
 }
 
 QRectF TOverviewPanel::PictureRect() const
 {
-    if (!Viewer || Viewer->DisplayImage().isNull())
+    if (!m_viewer || m_viewer->DisplayImage().isNull())
         return {};
-    const QSizeF image = Viewer->DisplayImage().size();
+    const QSizeF image = m_viewer->DisplayImage().size();
     const QSizeF fitted = image.scaled(QSizeF(size()), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
@@ -37,8 +37,8 @@ QRectF TOverviewPanel::FrameRect() const
     const QRectF picture = PictureRect();
     if (picture.isEmpty())
         return {};
-    const double scale = picture.width() / Viewer->DisplayImage().width();
-    const QRectF visible = Viewer->VisibleImageRect();
+    const double scale = picture.width() / m_viewer->DisplayImage().width();
+    const QRectF visible = m_viewer->VisibleImageRect();
     return QRectF(picture.topLeft() + visible.topLeft() * scale, visible.size() * scale);
 }
 
@@ -49,7 +49,7 @@ void TOverviewPanel::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(picture, Viewer->DisplayImage());
+    painter.drawImage(picture, m_viewer->DisplayImage());
     painter.setPen(QPen(Qt::red, 2));
     painter.drawRect(FrameRect());
 }
@@ -59,8 +59,8 @@ void TOverviewPanel::MoveViewerTo(QPointF panelPoint)
     const QRectF picture = PictureRect();
     if (picture.isEmpty())
         return;
-    const double scale = picture.width() / Viewer->DisplayImage().width();
-    Viewer->CenterOn((panelPoint - picture.topLeft()) / scale);
+    const double scale = picture.width() / m_viewer->DisplayImage().width();
+    m_viewer->CenterOn((panelPoint - picture.topLeft()) / scale);
 }
 
 void TOverviewPanel::mousePressEvent(QMouseEvent* event)
@@ -77,12 +77,12 @@ void TOverviewPanel::mouseMoveEvent(QMouseEvent* event)
 
 TOverviewForm::TOverviewForm(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      OverviewPanel(new TOverviewPanel(this))
+      m_overviewPanel(new TOverviewPanel(this))
 {
     setWindowTitle(QStringLiteral("Overview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(OverviewPanel);
+    layout->addWidget(m_overviewPanel);
     resize(200, 260);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// The overview panel beside the image viewer.
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,7 @@ class TOverviewPanel : public QWidget {
 public:
     explicit TOverviewPanel(QWidget* parent = nullptr);
 
-    TImageScrollBox* Source() const { return Viewer; }
+    TImageScrollBox* Source() const { return m_viewer; }
     void SetSource(TImageScrollBox* viewer);
 
     QRectF PictureRect() const;  // where the whole image is drawn in the panel
@@ -27,8 +28,8 @@ protected:
 private:
     void MoveViewerTo(QPointF panelPoint);
 
-    QPointer<TImageScrollBox> Viewer;
-    QMetaObject::Connection Following;
+    QPointer<TImageScrollBox> m_viewer;
+    QMetaObject::Connection m_following;
 };
 
 // The overview as a small tool window that stays on top and cannot be closed by the user.
@@ -37,11 +38,11 @@ class TOverviewForm : public QWidget {
 
 public:
     explicit TOverviewForm(QWidget* parent = nullptr);
-    TOverviewPanel* Panel() const { return OverviewPanel; }
+    TOverviewPanel* Panel() const { return m_overviewPanel; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TOverviewPanel* OverviewPanel;
+    TOverviewPanel* m_overviewPanel;
 };

@@ -21,32 +21,32 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent)
 
 void TUpDown::SetAssociate(QLineEdit* edit)
 {
-    Associate = edit;
+    m_associate = edit;
 }
 
 void TUpDown::SetRange(int minimum, int maximum)
 {
-    Minimum = minimum;
-    Maximum = std::max(minimum, maximum);
-    SetPosition(CurrentPosition);
+    m_minimum = minimum;
+    m_maximum = std::max(minimum, maximum);
+    SetPosition(m_currentPosition);
 }
 
 void TUpDown::SetPosition(int position)
 {
-    CurrentPosition = std::clamp(position, Minimum, Maximum);
-    if (Associate)
-        Associate->setText(QString::number(CurrentPosition));
+    m_currentPosition = std::clamp(position, m_minimum, m_maximum);
+    if (m_associate)
+        m_associate->setText(QString::number(m_currentPosition));
 }
 
 void TUpDown::StepBy(int steps)
 {
     // Like a buddy control, start from what the field shows when it holds a whole number.
     bool isNumber = false;
-    const int shown = Associate ? Associate->text().toInt(&isNumber) : 0;
-    int next = (isNumber ? shown : CurrentPosition) + steps;
-    if (Wrap && next > Maximum)
-        next = Minimum;
-    else if (Wrap && next < Minimum)
-        next = Maximum;
+    const int shown = m_associate ? m_associate->text().toInt(&isNumber) : 0;
+    int next = (isNumber ? shown : m_currentPosition) + steps;
+    if (Wrap && next > m_maximum)
+        next = m_minimum;
+    else if (Wrap && next < m_minimum)
+        next = m_maximum;
     SetPosition(next);
 }

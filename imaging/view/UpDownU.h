@@ -1,4 +1,5 @@
 #pragma once
+// An up-down stepper for whole numbers in an edit field.
 
 #include <QWidget>
 
@@ -15,14 +16,14 @@ public:
     void SetAssociate(QLineEdit* edit);
     void SetRange(int minimum, int maximum);
     void SetPosition(int position);
-    int Position() const { return CurrentPosition; }
+    int Position() const { return m_currentPosition; }
     bool Wrap = false;
 
     void StepBy(int steps);  // what the arrows do
 
 private:
-    QLineEdit* Associate = nullptr;
-    int Minimum = 0;
-    int Maximum = 100;
-    int CurrentPosition = 0;
+    QLineEdit* m_associate = nullptr;
+    int m_minimum = 0;
+    int m_maximum = 100;
+    int m_currentPosition = 0;
 };

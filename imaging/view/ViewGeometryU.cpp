@@ -5,8 +5,8 @@
 
 void TZoomRules::SetMaxZoom(double percent)
 {
-    Max = std::clamp(percent, 100.0, 10000.0);
-    Percent = std::min(Percent, Max);
+    m_max = std::clamp(percent, 100.0, 10000.0);
+    Percent = std::min(Percent, m_max);
 }
 
 bool TZoomRules::SetPercent(double percent, bool imageIsEmpty)
@@ -20,7 +20,7 @@ bool TZoomRules::SetPercent(double percent, bool imageIsEmpty)
 
 double TZoomRules::Capped(double percent) const
 {
-    return std::min(percent, Max);
+    return std::min(percent, m_max);
 }
 
 double TZoomRules::PercentFor(QSize image, QSize viewport, int verticalBar, int horizontalBar) const
@@ -52,25 +52,25 @@ double TZoomRules::PercentFor(QSize image, QSize viewport, int verticalBar, int 
 }
 
 TViewGeometry::TViewGeometry(QSize image, double percent, QSize viewport, QPoint scroll, bool centered)
-    : Factor(percent / 100),
-      Content(int(std::lround(image.width() * Factor)), int(std::lround(image.height() * Factor)))
+    : m_factor(percent / 100),
+      m_content(int(std::lround(image.width() * m_factor)), int(std::lround(image.height() * m_factor)))
 {
     auto axis = [centered](int content, int room, int scrolled) {
         if (content < room)
             return centered ? (room - content) / 2.0 : 0.0;
         return -double(scrolled);
     };
-    Offset = QPointF(axis(Content.width(), viewport.width(), scroll.x()), axis(Content.height(), viewport.height(), scroll.y()));
+    m_offset = QPointF(axis(m_content.width(), viewport.width(), scroll.x()), axis(m_content.height(), viewport.height(), scroll.y()));
 }
 
 QPointF TViewGeometry::ToImage(QPointF viewportPoint) const
 {
-    return (viewportPoint - Offset) / Factor;
+    return (viewportPoint - m_offset) / m_factor;
 }
 
 QPointF TViewGeometry::ToViewport(QPointF imagePoint) const
 {
-    return imagePoint * Factor + Offset;
+    return imagePoint * m_factor + m_offset;
 }
 
 QRectF TViewGeometry::ToViewport(const QRectF& imageRect) const
@@ -80,6 +80,6 @@ QRectF TViewGeometry::ToViewport(const QRectF& imageRect) const
 
 QRectF TViewGeometry::VisibleImageRect(QSize viewport) const
 {
-    const QRectF image(QPointF(0, 0), QSizeF(Content) / Factor);
+    const QRectF image(QPointF(0, 0), QSizeF(m_content) / m_factor);
     return QRectF(ToImage(QPointF(0, 0)), ToImage(QPointF(viewport.width(), viewport.height()))).intersected(image);
 }

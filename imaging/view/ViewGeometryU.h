@@ -1,4 +1,5 @@
 #pragma once
+// The viewer's zoom rules, apart from any widget.
 
 #include <QPointF>
 #include <QRectF>
@@ -14,7 +15,7 @@ public:
     TZoomMode Mode = zmFitWidth;
     double Percent = 100;  // the zoom in effect
 
-    double MaxZoom() const { return Max; }
+    double MaxZoom() const { return m_max; }
     void SetMaxZoom(double percent);  // kept within 100..10000; a larger zoom is cut to it
     // A chosen percentage: ignored for an empty image or a value of 0.1 or less, capped by
     // the maximum, and switches to zmPercent.  True when it was taken.
@@ -26,7 +27,7 @@ public:
 
 private:
     double Capped(double percent) const;
-    double Max = DefaultMaxZoom;
+    double m_max = DefaultMaxZoom;
 };
 
 // Where the picture lies in the viewport at a zoom and scroll position.
@@ -34,16 +35,16 @@ class TViewGeometry {
 public:
     TViewGeometry(QSize image, double percent, QSize viewport, QPoint scroll, bool centered);
 
-    QSize ContentSize() const { return Content; }
-    QPointF Origin() const { return Offset; }  // viewport position of the image's top-left corner
-    double Scale() const { return Factor; }
+    QSize ContentSize() const { return m_content; }
+    QPointF Origin() const { return m_offset; }  // viewport position of the image's top-left corner
+    double Scale() const { return m_factor; }
     QPointF ToImage(QPointF viewportPoint) const;
     QPointF ToViewport(QPointF imagePoint) const;
     QRectF ToViewport(const QRectF& imageRect) const;
     QRectF VisibleImageRect(QSize viewport) const;
 
 private:
-    double Factor;
-    QSize Content;
-    QPointF Offset;
+    double m_factor;
+    QSize m_content;
+    QPointF m_offset;
 };

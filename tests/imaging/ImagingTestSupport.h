@@ -1,4 +1,5 @@
 #pragma once
+// Test pictures and comparisons shared by the imaging tests.
 
 #include "imaging/formats/DibGraphicU.h"
 

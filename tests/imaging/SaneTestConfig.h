@@ -1,4 +1,5 @@
 #pragma once
+// SANE's test backend set up for one test process.
 
 #include <QFile>
 #include <QTemporaryDir>

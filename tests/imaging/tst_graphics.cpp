@@ -48,6 +48,7 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void multiPageTiffKeepsEachPageWithItsCompression();
+    void aPageMovesWithoutCopyingItsPixels();
     void pdfPagesAreWrittenAndRendered();
     void contentIsReadOnlyAsAFormatTheFileClaims_data();
     void contentIsReadOnlyAsAFormatTheFileClaims();
@@ -144,6 +145,20 @@ void TstGraphics::multiPageTiffKeepsEachPageWithItsCompression()
         QCOMPARE(page->XDotsPerInch(), pages[i].XDotsPerInch());
         QCOMPARE(Comparable(*page), Comparable(pages[i]));
     }
+}
+
+void TstGraphics::aPageMovesWithoutCopyingItsPixels()
+{
+    TDibGraphic scanned = WithResolution(PatternGraphic(400, 300, QImage::Format_RGB888, 0), 300);
+    FIBITMAP* const pixels = scanned.Bitmap();
+
+    const auto handedOn = std::make_unique<TDibGraphic>(std::move(scanned));
+    QCOMPARE(handedOn->Bitmap(), pixels);
+    QCOMPARE(handedOn->XDotsPerInch(), 300.0);
+    TDibGraphic shown;
+    shown = std::move(*handedOn);
+    QCOMPARE(shown.Bitmap(), pixels);
+    QVERIFY(handedOn->IsEmpty());
 }
 
 void TstGraphics::pdfPagesAreWrittenAndRendered()

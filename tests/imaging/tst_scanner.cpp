@@ -25,12 +25,12 @@ struct TPageLog {
 
     TScannedPageEvent Callback()
     {
-        return [this](QObject* context, const TDibGraphic& page, double x, TScanInfo& info, double y) {
+        return [this](QObject* context, std::unique_ptr<TDibGraphic> page, double x, TScanInfo& info, double y) {
             Reentered |= Inside;
             Inside = true;
             OffTheUserInterfaceThread |= QThread::currentThread() != qApp->thread();
             WindowWasEnabled |= static_cast<QWidget*>(context)->isEnabled();
-            Pages << page;
+            Pages << std::move(*page);
             PageCounts << info.PageCount;
             Resolutions << x << y;
             QCoreApplication::processEvents();  // as the archive's callback does once a page

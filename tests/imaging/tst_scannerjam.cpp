@@ -31,7 +31,7 @@ void TstScannerJam::jamEndsTheAcquisitionWithTheError()
     TScanInfo info;
     scanner.OpenSource();
     try {
-        scanner.Acquire(info, [&](QObject*, const TDibGraphic&, double, TScanInfo&, double) { ++pages; }, &window);
+        scanner.Acquire(info, [&](QObject*, std::unique_ptr<TDibGraphic>, double, TScanInfo&, double) { ++pages; }, &window);
         QFAIL("a jammed feeder scanned");
     } catch (const EImagingError& error) {
         QCOMPARE(error.message(), SaneStatusText(SANE_STATUS_JAMMED));
