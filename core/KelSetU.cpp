@@ -77,6 +77,11 @@ void TKelSet::setCommandText(const QString& text)
     m_commandText = text;
 }
 
+void TKelSet::setStatement(const QString& key)
+{
+    setCommandText(connection().catalogue().text(key));
+}
+
 void TKelSet::setKelExcludFlds(const QStringList& names)
 {
     if (listText(names) != listText(m_excluded)) {

@@ -46,6 +46,9 @@ public:
     void setKelExcludFlds(const QStringList& names);
     const QString& CommandText() const { return m_commandText; }
     void setCommandText(const QString& text);
+    // Opens with the catalogue's text of `key` (its tokens rendered at each
+    // opening); the connection is set first.
+    void setStatement(const QString& key);
     TKelConnection* KelServerDB() const { return m_connection; }
     void setKelServerDB(TKelConnection* connection) { m_connection = connection; }
     const QString& KelTblName() const { return m_table; }
