@@ -268,20 +268,6 @@ void TKelSet::Prior()
     }
 }
 
-qint64 TKelSet::Bookmark() const
-{
-    return m_rows.empty() ? 0 : m_rows[m_current].id;
-}
-
-bool TKelSet::GotoBookmark(qint64 bookmark)
-{
-    const qsizetype position = positionOf(bookmark);
-    if (position < 0)
-        return false;
-    moveTo(int(position));
-    return true;
-}
-
 bool TKelSet::Locate(const QString& field, const QVariant& value)
 {
     const int index = requireField(field);

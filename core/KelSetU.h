@@ -92,9 +92,6 @@ public:
     void Last();
     void Next();
     void Prior();
-    // A stable identity of the current row, for coming back to it.
-    qint64 Bookmark() const;
-    bool GotoBookmark(qint64 bookmark);
     bool Locate(const QString& field, const QVariant& value);
 
     // --- values of the current row (the edit buffer while editing) -----
@@ -137,7 +134,6 @@ public:
     // The statements that would write the pending changes, in change order,
     // for a caller that runs them in a transaction of its own and then merges.
     QList<TKelStatement> PendingStatements() const;
-    void CancelUpdates();
 
     // --- sorting --------------------------------------------------------
     const QString& IndexName() const { return m_indexName; }
@@ -180,7 +176,6 @@ private:
     void moveTo(int row);
     void checkBrowse() const;
     void startInsert(int at);
-    void afterWrite(bool stopAtFirstError);
     bool applyChange(qint64 id);
     // The statement that writes a pending change (none when nothing changed).
     std::optional<TKelStatement> statementFor(const TRow& row) const;
