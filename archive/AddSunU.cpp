@@ -15,7 +15,7 @@ TAddSunForm::TAddSunForm(TKelConnection& connection, QWidget* parent) : QDialog(
     KelSet1.setKelExcludFlds({QString()});
     KelSet1.setKelUser(connection.names().archive);
     KelSet1.setKelTblName(QStringLiteral("VYPROJECTS"));
-    KelSet1.setCommandText(QStringLiteral(" Select VYPROJECTS.* from {archive}.VYPROJECTS where id = :pid"));
+    KelSet1.setStatement(QStringLiteral("workspace.child_project"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("الاسم:"), this);
     QFont bold = label->font();

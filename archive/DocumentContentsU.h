@@ -4,9 +4,6 @@
 // its searchable texts.
 #include "db/KelConnectionU.h"
 
-// The number of files (not folders) the document holds.
-int KelDocumentFileCount(TKelConnection& connection, const QVariant& document);
-
 // Deletes everything the document holds, in the caller's transaction, so that
 // the document's own row can follow without leaving anything unreachable.
 // `templateKey` is the document's template (empty when none applies): its

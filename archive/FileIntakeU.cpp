@@ -1,8 +1,8 @@
 #include "archive/FileIntakeU.h"
 
-#include "archive/ArchiveKeysU.h"
 #include "db/KelContentWriterU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelSequencesU.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "archive/GeneralTemplateU.h"
 
+#include "archive/ArchiveStoreU.h"
 #include "archive/TemplateInstallerU.h"
 
 QString KelGeneralTemplateText()
@@ -18,8 +19,7 @@ QString KelGeneralTemplateText()
 
 bool KelInstallGeneralTemplate(TKelConnection& connection)
 {
-    QSqlQuery existing = connection.run(QStringLiteral("archive.top_level_templates"));
-    if (existing.next() && existing.value(0).toLongLong() > 0)
+    if (KelArchiveStore::hasTopLevelTemplate(connection))
         return false;
     TKelTemplateInstaller(connection).install(TKelTemplateDefinition::parse(KelGeneralTemplateText()),
                                               QString::fromLatin1(TKelTemplateInstaller::TopLevel));

@@ -1,7 +1,8 @@
 #include "archive/TemplateInstallerU.h"
 
-#include "archive/ArchiveKeysU.h"
+#include "archive/ArchiveStoreU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelSequencesU.h"
 #include "db/KelTextLimitsU.h"
 
 namespace {
@@ -34,10 +35,7 @@ QVariant TKelTemplateInstaller::findProject(const QString& project)
         return QVariant();
     if (project == QLatin1String(TopLevel))
         return 0;
-    QSqlQuery query = m_connection.run(QStringLiteral("archive.find_project"), {{QStringLiteral("project"), project}});
-    QVariantList keys;
-    while (query.next())
-        keys << query.value(0);
+    const QVariantList keys = KelArchiveStore::projectsNamed(m_connection, project);
     if (keys.isEmpty())
         throw EKelError(QStringLiteral("لا يوجد مشروع بالرقم أو الاسم \"%1\"").arg(project));
     if (keys.size() > 1)
@@ -48,8 +46,7 @@ QVariant TKelTemplateInstaller::findProject(const QString& project)
 void TKelTemplateInstaller::refuseExistingName(const QString& name)
 {
     // Any object of either schema: tables, views, indexes, sequences, types.
-    QSqlQuery query = m_connection.run(QStringLiteral("archive.object_exists"), {{QStringLiteral("name"), name}});
-    if (query.next() && query.value(0).toInt() > 0)
+    if (KelArchiveStore::objectExists(m_connection, name))
         refuseNameInUse(name);
 }
 
@@ -98,13 +95,9 @@ qlonglong TKelTemplateInstaller::insertTemplate(const QVariant& project, const Q
                                                 const QList<TKelTemplateField>& fields)
 {
     const qlonglong id = KelNextKey(m_connection);
-    m_connection.run(QStringLiteral("archive.insert_template"),
-                     {{QStringLiteral("id"), id}, {QStringLiteral("project"), project}, {QStringLiteral("parent"), parent},
-                      {QStringLiteral("obj"), obj}, {QStringLiteral("table"), table}, {QStringLiteral("caption"), caption}});
+    KelArchiveStore::insertTemplate(m_connection, {id, project, parent, obj, table, caption});
     for (const TKelTemplateField& field : fields)
-        m_connection.run(QStringLiteral("archive.insert_template_field"),
-                         {{QStringLiteral("id"), KelNextKey(m_connection)}, {QStringLiteral("meta"), id},
-                          {QStringLiteral("name"), field.column}, {QStringLiteral("label"), field.label}});
+        KelArchiveStore::insertTemplateField(m_connection, id, field.column, field.label);
     return id;
 }
 

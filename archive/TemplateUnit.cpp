@@ -1,10 +1,11 @@
 #include "archive/TemplateUnit.h"
 
-#include "archive/ArchiveKeysU.h"
+#include "archive/ArchiveStoreU.h"
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelSequencesU.h"
 #include "framework/grid/DoxDBGrid.h"
 #include "framework/controls/KelDBEditU.h"
 #include "framework/actions/KelactionsU.h"
@@ -41,20 +42,11 @@ bool isPlainName(const QString& name)
     return plain.match(name).hasMatch();
 }
 
-QStringList columnsOf(TKelConnection& connection, const QString& table)
-{
-    QStringList columns;
-    QSqlQuery query = connection.run(QStringLiteral("archive.table_columns"), {{QStringLiteral("table"), table}});
-    while (query.next())
-        columns << query.value(0).toString().toUpper();
-    return columns;
-}
-
 void requireColumns(TKelConnection& connection, const QString& table, const QStringList& wanted, const QString& templateName)
 {
     if (!isPlainName(table))
         throw EKelError(templateError(templateName, QStringLiteral("اسم الجدول «%1» غير مقبول").arg(table)));
-    const QStringList columns = columnsOf(connection, table);
+    const QStringList columns = KelArchiveStore::tableColumns(connection, table);
     if (columns.isEmpty())
         throw EKelError(templateError(templateName, QStringLiteral("الجدول %1 غير موجود في قاعدة البيانات").arg(table)));
     for (const QString& column : wanted) {
@@ -68,8 +60,7 @@ QString ResolveTemplate(TKelConnection& connection, const QVariant& documentTemp
 {
     if (!documentTemplate.toString().isEmpty())
         return documentTemplate.toString();
-    QSqlQuery query = connection.run(QStringLiteral("archive.template_of_project"), {{QStringLiteral("project"), project}});
-    return query.next() ? query.value(0).toString() : QString();
+    return KelArchiveStore::templateOfProject(connection, project);
 }
 
 QString KelJoinTemplateLines(const QString& text)
@@ -84,9 +75,7 @@ QString KelJoinTemplateLines(const QString& text)
 
 QString ReadTemplateText(TKelConnection& connection, const QString& templateKey)
 {
-    QSqlQuery query = connection.exec(
-        connection.render(QStringLiteral("Select T_METADATA.OBJ from {archive}.T_METADATA where T_METADATA.ID = ?")), {templateKey});
-    return query.next() ? KelJoinTemplateLines(query.value(0).toString()) : QString();
+    return KelJoinTemplateLines(KelArchiveStore::templateText(connection, templateKey));
 }
 
 QList<TTemplateInput> KelLayoutTemplateInputs(const QJsonArray& ctrls, int boxWidth, int labelWidth)
@@ -178,7 +167,7 @@ TTemplateForm::TTemplateForm(TKelConnection& connection, const QString& json, QW
     vyqDOCS.setKelCachedUpdates(true);
     MasterSet.setKelCachedUpdates(true);
     vyqDOCS.setKelTblName(QStringLiteral("VYPROJ_DOCS"));
-    vyqDOCS.setCommandText(QStringLiteral("select VYPROJ_DOCS.* from {archive}.VYPROJ_DOCS where VYPROJ_DOCS.ID = :pid"));
+    vyqDOCS.setStatement(QStringLiteral("template.document"));
     DetailSet.AfterInsert = [this](TKelSet& row) {
         row.SetValue(QStringLiteral("ID"), KelNextKey(m_connection));
         row.SetValue(QStringLiteral("MASTERID"), m_documentId);
@@ -260,6 +249,7 @@ void TTemplateForm::Build(const QString& json, const QString& templateName)
     DetailGrid->hide();
     if (!m_layout.inputs.isEmpty()) {
         MasterSet.setKelTblName(m_layout.table);
+        // The window's own dataset text, over the template's table (its name checked above).
         MasterSet.setCommandText(QStringLiteral("select * from {archive}.%1 where id = :Pid").arg(m_layout.table));
     }
     for (const TTemplateInput& input : std::as_const(m_layout.inputs)) {
@@ -275,6 +265,7 @@ void TTemplateForm::Build(const QString& json, const QString& templateName)
     if (m_layout.gridTable.isEmpty())
         return;
     DetailSet.setKelTblName(m_layout.gridTable);
+    // The window's own dataset text, over the detail table (its name checked above).
     DetailSet.setCommandText(QStringLiteral("select * from {archive}.%1 where MASTERID = :pid").arg(m_layout.gridTable));
     QList<TKelModelColumn> columns;
     for (const auto& [field, title] : std::as_const(m_layout.gridColumns))

@@ -2,7 +2,7 @@
 
 #include "archive/AddFolderForm.h"
 #include "archive/AddSunU.h"
-#include "archive/ArchiveKeysU.h"
+#include "archive/ArchiveStoreU.h"
 #include "archive/DocumentContentsU.h"
 #include "archive/FileIntakeU.h"
 #include "archive/TemplateUnit.h"
@@ -11,6 +11,7 @@
 #include "core/KelSetU.h"
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelSequencesU.h"
 #include "db/KelTextLimitsU.h"
 #include "framework/grid/DoxDBGrid.h"
 #include "framework/mainform/KelFormAppU.h"
@@ -51,7 +52,7 @@ QVariant keyOf(const TKelSet* set, const char* field = "ID")
 }
 
 TKelSet* archiveList(QObject* owner, TKelConnection& connection, const QString& table, const QStringList& excluded,
-                     const QString& text)
+                     const QString& statement)
 {
     auto* set = new TKelSet(owner);
     set->setKelServerDB(&connection);
@@ -59,7 +60,7 @@ TKelSet* archiveList(QObject* owner, TKelConnection& connection, const QString& 
     set->setKelUser(connection.names().archive);
     if (!table.isEmpty())
         set->setKelTblName(table);
-    set->setCommandText(text);
+    set->setStatement(statement);
     return set;
 }
 
@@ -81,27 +82,14 @@ Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
     VyQ->setKelExcludFlds({QStringLiteral("NodeName"), QStringLiteral("lvl"), QStringLiteral("PRNTID")});
     VyQ->setKelUser(db.names().archive);
     VyQ->setKelTblName(QStringLiteral("V_PROJECTS"));
-    VyQ->setCommandText(QStringLiteral("select * from {archive}.V_PROJECTS"));
+    VyQ->setStatement(QStringLiteral("workspace.projects"));
     vyq2 = archiveList(this, db, QStringLiteral("VYPROJ_DOCS"),
                        {QStringLiteral("FULLTEXT"), QStringLiteral("prjname"), QStringLiteral("stsname"),
                         QStringLiteral("secname"), QStringLiteral("FILE_CO")},
-                       QStringLiteral("select VYPROJ_DOCS.*,\n"
-                                      "COALESCE(VYPROJECTS.NAME, '') || '-' || COALESCE(CAST(VYPROJECTS.ID AS VARCHAR(30)), '') prjname,\n"
-                                      "ZDOC_STATUS.NAME stsname, ZDOC_SECRET.NAME secname\n"
-                                      "from {archive}.VYPROJ_DOCS\n"
-                                      "left join {archive}.VYPROJECTS on VYPROJ_DOCS.PROJID = VYPROJECTS.ID\n"
-                                      "left join {archive}.ZDOC_STATUS on VYPROJ_DOCS.ZSTATUSID = ZDOC_STATUS.ID\n"
-                                      "left join {archive}.ZDOC_SECRET on VYPROJ_DOCS.ZSECRETID = ZDOC_SECRET.ID\n"
-                                      "where VYPROJ_DOCS.PROJID = :pid"));
+                       QStringLiteral("workspace.documents"));
     VyQFolders = archiveList(this, db, QStringLiteral("VYPROJ_DOCS_FOLDERS"),
-                             {QStringLiteral("BIN_ON_DB"), QStringLiteral("FILE_ON_SERVER")},
-                             QStringLiteral("SELECT ID, PROJID, DOCID, ISFOLDER, NAME, PATH, COALESCE(PRNT, 0) PRNT, NOTES,\n"
-                                            "VYCRT_USER, VYCRT_DAT, VYUPDT_USER, VYUPDT_DAT, FILE_ON_SERVER, FILE_OR_LOB,\n"
-                                            "FILE_MIME, FILE_EXT FROM {archive}.VYPROJ_DOCS_FOLDERS where docid = :pid"));
-    qVersions = archiveList(this, db, QString(), {},
-                            QStringLiteral("SELECT ID, PROJID, DOCID, FILEID, FILENAME, NOTE, FILELINK, FILEFORMAT, VIEWCO,\n"
-                                           "DOWNLOADCO, ISDELETED, ISACTIVE, FILE_MIME, VYCRT_USER, VYCRT_DAT, VYUPDT_USER,\n"
-                                           "VYUPDT_DAT FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = :pid"));
+                             {QStringLiteral("BIN_ON_DB"), QStringLiteral("FILE_ON_SERVER")}, QStringLiteral("workspace.files"));
+    qVersions = archiveList(this, db, QString(), {}, QStringLiteral("workspace.versions"));
     buildLayout();
     declareActions();
     chainLists();
@@ -323,8 +311,7 @@ void Tzprojectdocsf::PrepareScreen()
 void Tzprojectdocsf::refusePopulatedProject(TKelSet& projects)
 {
     const QVariant project = projects.Value(QStringLiteral("ID"));
-    QSqlQuery children = connection().run(QStringLiteral("archive.child_projects"), {{QStringLiteral("project"), project}});
-    if (children.next() && children.value(0).toInt() > 0) {
+    if (KelArchiveStore::childProjectCount(connection(), project) > 0) {
         KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), ChildrenRefusal, QMessageBox::Ok);
         throw EKelAbort();
     }
@@ -358,7 +345,7 @@ void Tzprojectdocsf::DeleteDocument()
     const QVariant document = keyOf(vyq2);
     if (!document.isValid())
         return;
-    const QString question = DocumentDeleteQuestion.arg(KelDocumentFileCount(connection(), document));
+    const QString question = DocumentDeleteQuestion.arg(KelArchiveStore::documentFileCount(connection(), document));
     if (KelDialogs().message(this, TKelDialogs::Kind::Question, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
                              QMessageBox::Ok)
         != QMessageBox::Ok)
@@ -381,10 +368,7 @@ void Tzprojectdocsf::refuseParentWithinProject(TKelSet& projects)
     const QVariant parent = projects.Value(QStringLiteral("PRNT"));
     if (parent.isNull() || parent.toString().isEmpty())
         return;
-    QSqlQuery within = connection().run(QStringLiteral("archive.parent_within_project"),
-                                        {{QStringLiteral("parent"), parent},
-                                         {QStringLiteral("project"), projects.Value(QStringLiteral("ID"))}});
-    if (within.next() && within.value(0).toInt() > 0)
+    if (KelArchiveStore::parentWithinProject(connection(), projects.Value(QStringLiteral("ID")), parent))
         throw EKelError(CycleRefusal);
 }
 
@@ -483,12 +467,8 @@ void Tzprojectdocsf::AddFolder()
         throw EKelAbort(); // nothing added: no success to report
     KelTextLimits::checkColumn(connection(), QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("NAME"),
                                m_addFolder->EfolderName->text(), QStringLiteral("اسم المجلد"));
-    const QVariant folder = KelNextKey(connection());
-    connection().run(QStringLiteral("archive.insert_folder"),
-                     {{QStringLiteral("id"), folder},
-                      {QStringLiteral("project"), keyOf(vyq2, "PROJID")},
-                      {QStringLiteral("document"), document},
-                      {QStringLiteral("name"), m_addFolder->EfolderName->text()}});
+    const qlonglong folder =
+        KelArchiveStore::insertFolder(connection(), keyOf(vyq2, "PROJID"), document, m_addFolder->EfolderName->text());
     showDocument(document, folder);
 }
 

@@ -11,13 +11,13 @@
 // Each run works in a database of its own: a new SQLite file, and on PostgreSQL a database made
 // for the run on the server KEL_TEST_PG_URI names (any URI form) and dropped afterwards.
 // Usage: bench_archive_workspace [documents=10000] [files=1000] [file KB=200] [pairs=7]
-#include "archive/ArchiveKeysU.h"
 #include "archive/FileIntakeU.h"
 #include "archive/sample/LargeArchiveU.h"
 #include "archive/zprojectdocsU.h"
 #include "bench/KelBareReadU.h"
 #include "bench/KelBenchDatabaseU.h"
 #include "bench/KelBenchU.h"
+#include "db/KelSequencesU.h"
 #include "core/KelAppU.h"
 #include "core/KelSetU.h"
 #include "core/kelDbU.h"

@@ -77,6 +77,11 @@ void TKelSet::setCommandText(const QString& text)
     m_commandText = text;
 }
 
+void TKelSet::setStatement(const QString& key)
+{
+    setCommandText(connection().catalogue().text(key));
+}
+
 void TKelSet::setKelExcludFlds(const QStringList& names)
 {
     if (listText(names) != listText(m_excluded)) {
@@ -261,20 +266,6 @@ void TKelSet::Prior()
         checkBrowse();
         m_bof = true;
     }
-}
-
-qint64 TKelSet::Bookmark() const
-{
-    return m_rows.empty() ? 0 : m_rows[m_current].id;
-}
-
-bool TKelSet::GotoBookmark(qint64 bookmark)
-{
-    const qsizetype position = positionOf(bookmark);
-    if (position < 0)
-        return false;
-    moveTo(int(position));
-    return true;
 }
 
 bool TKelSet::Locate(const QString& field, const QVariant& value)

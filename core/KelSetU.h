@@ -46,6 +46,9 @@ public:
     void setKelExcludFlds(const QStringList& names);
     const QString& CommandText() const { return m_commandText; }
     void setCommandText(const QString& text);
+    // Opens with the catalogue's text of `key` (its tokens rendered at each
+    // opening); the connection is set first.
+    void setStatement(const QString& key);
     TKelConnection* KelServerDB() const { return m_connection; }
     void setKelServerDB(TKelConnection* connection) { m_connection = connection; }
     const QString& KelTblName() const { return m_table; }
@@ -89,9 +92,6 @@ public:
     void Last();
     void Next();
     void Prior();
-    // A stable identity of the current row, for coming back to it.
-    qint64 Bookmark() const;
-    bool GotoBookmark(qint64 bookmark);
     bool Locate(const QString& field, const QVariant& value);
 
     // --- values of the current row (the edit buffer while editing) -----
@@ -134,7 +134,6 @@ public:
     // The statements that would write the pending changes, in change order,
     // for a caller that runs them in a transaction of its own and then merges.
     QList<TKelStatement> PendingStatements() const;
-    void CancelUpdates();
 
     // --- sorting --------------------------------------------------------
     const QString& IndexName() const { return m_indexName; }
@@ -177,7 +176,6 @@ private:
     void moveTo(int row);
     void checkBrowse() const;
     void startInsert(int at);
-    void afterWrite(bool stopAtFirstError);
     bool applyChange(qint64 id);
     // The statement that writes a pending change (none when nothing changed).
     std::optional<TKelStatement> statementFor(const TRow& row) const;

@@ -112,29 +112,6 @@ QDateTime TKelDB::ServerDate()
     return query.next() ? asDateTime(query.value(0)) : QDateTime();
 }
 
-QString TKelDB::sequenceValue(const QString& key, const QVariantMap& values)
-{
-    QSqlQuery query = Connection.run(key, values);
-    if (!query.next())
-        throw EKelDBError(QStringLiteral("Sequence does not exist: %1").arg(values.value(QStringLiteral("name")).toString()));
-    return query.value(0).toString();
-}
-
-QString TKelDB::NextId()
-{
-    return sequenceValue(QStringLiteral("session.next_id"));
-}
-
-QString TKelDB::NextManagerId()
-{
-    return sequenceValue(QStringLiteral("session.next_manager_id"));
-}
-
-QString TKelDB::NextValue(const QString& sequence)
-{
-    return sequenceValue(QStringLiteral("session.next_value"), {{QStringLiteral("name"), sequence}});
-}
-
 bool TKelDB::LoadUser(const QString& name)
 {
     KelTextLimits::checkColumn(Connection, UserTable, QStringLiteral("USRNAME"), name, QStringLiteral("اسم المستخدم"));

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one database session: the connection every dataset uses, the
-// framework's fixed statements (server date, sequences, the user and
-// privilege statements of the login) and the services offered at login.
+// framework's fixed statements (server date, the user and privilege
+// statements of the login) and the services offered at login.  New keys come
+// from db/KelSequencesU, on this connection or any other.
 #include "core/KelAppDataU.h"
 #include "core/KelSetU.h"
 #include "core/KelUsersU.h"
@@ -43,9 +44,6 @@ public:
 
     void Execute(const QString& text, const QVariantList& values = {});
     QDateTime ServerDate();
-    QString NextId();
-    QString NextManagerId();
-    QString NextValue(const QString& sequence);
 
     // Reads the user's row into the current user; false when there is none.
     bool LoadUser(const QString& name);
@@ -65,7 +63,6 @@ public:
 
 private:
     void requireProgramSchema();
-    QString sequenceValue(const QString& key, const QVariantMap& values = {});
 
     TKelAppData& m_config;
     TKelUser& m_user;

@@ -1,7 +1,7 @@
 #include "archive/sample/LargeArchiveU.h"
 
-#include "archive/ArchiveKeysU.h"
 #include "archive/BatchInsertU.h"
+#include "db/KelSequencesU.h"
 
 namespace {
 constexpr int DocumentsPerTransaction = 1000;

@@ -96,3 +96,55 @@ WITH RECURSIVE UP (ID, PRNT, steps) AS (
    WHERE UP.ID <> :project -- the climb stops at the project, and a cycle above it ends by the count
      AND UP.steps < (SELECT count(*) FROM {archive}.VYPROJECTS))
 SELECT count(*) FROM UP WHERE ID = :project
+
+-- name: archive.project_count
+SELECT count(*) FROM {archive}.VYPROJECTS
+
+-- name: archive.template_text
+SELECT OBJ FROM {archive}.T_METADATA WHERE ID = :template
+
+-- name: archive.project_templates
+SELECT count(*) FROM {archive}.T_METADATA WHERE COALESCE(PROJID, -1) <> 0
+
+-- name: archive.tiff_files
+SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_MIME = 'image/tiff' ORDER BY ID
+
+-- name: archive.set_file_content
+UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = :content WHERE ID = :file
+
+-- Datasets' texts: the lists a screen opens (TKelSet::setStatement).
+
+-- name: workspace.projects
+select * from {archive}.V_PROJECTS
+
+-- name: workspace.documents
+select VYPROJ_DOCS.*,
+COALESCE(VYPROJECTS.NAME, '') || '-' || COALESCE(CAST(VYPROJECTS.ID AS VARCHAR(30)), '') prjname,
+ZDOC_STATUS.NAME stsname, ZDOC_SECRET.NAME secname
+from {archive}.VYPROJ_DOCS
+left join {archive}.VYPROJECTS on VYPROJ_DOCS.PROJID = VYPROJECTS.ID
+left join {archive}.ZDOC_STATUS on VYPROJ_DOCS.ZSTATUSID = ZDOC_STATUS.ID
+left join {archive}.ZDOC_SECRET on VYPROJ_DOCS.ZSECRETID = ZDOC_SECRET.ID
+where VYPROJ_DOCS.PROJID = :pid
+
+-- name: workspace.files
+SELECT ID, PROJID, DOCID, ISFOLDER, NAME, PATH, COALESCE(PRNT, 0) PRNT, NOTES,
+VYCRT_USER, VYCRT_DAT, VYUPDT_USER, VYUPDT_DAT, FILE_ON_SERVER, FILE_OR_LOB,
+FILE_MIME, FILE_EXT FROM {archive}.VYPROJ_DOCS_FOLDERS where docid = :pid
+
+-- name: workspace.versions
+SELECT ID, PROJID, DOCID, FILEID, FILENAME, NOTE, FILELINK, FILEFORMAT, VIEWCO,
+DOWNLOADCO, ISDELETED, ISACTIVE, FILE_MIME, VYCRT_USER, VYCRT_DAT, VYUPDT_USER,
+VYUPDT_DAT FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = :pid
+
+-- name: workspace.child_project
+Select VYPROJECTS.* from {archive}.VYPROJECTS where id = :pid
+
+-- name: template.document
+select VYPROJ_DOCS.* from {archive}.VYPROJ_DOCS where VYPROJ_DOCS.ID = :pid
+
+-- name: filter.header
+Select keltbl.* from {manager}.KEL_FILTER keltbl where ID = :pfilter
+
+-- name: filter.rows
+Select keltbl.* from {manager}.KEL_FILTER_ITEMS keltbl where FILTERID = :pfilter

@@ -2,6 +2,7 @@
 
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
+#include "db/KelSequencesU.h"
 #include "framework/controls/KelClosePanelU.h"
 #include "framework/controls/KelStandardU.h"
 
@@ -125,9 +126,9 @@ void TVyFltrActnF::InitFilter()
     const QString manager = connection ? connection->names().manager : QString();
     m_header.setKelUser(manager);
     m_header.setKelTblName(QStringLiteral("KEL_FILTER"));
-    m_header.setCommandText(QStringLiteral(" Select keltbl.* from {manager}.KEL_FILTER keltbl where ID = :pfilter "));
-    m_header.AfterInsert = [this, app](TKelSet& header) {
-        header.SetValue(QStringLiteral("ID"), app ? app->DB->NextManagerId() : QString());
+    m_header.setStatement(QStringLiteral("filter.header"));
+    m_header.AfterInsert = [this, app, connection](TKelSet& header) {
+        header.SetValue(QStringLiteral("ID"), KelNextManagerKey(*connection));
         header.SetValue(QStringLiteral("FORMNAME"), screenClassOf(m_list.ParentDraw()));
         header.SetValue(QStringLiteral("NAME"), QStringLiteral("جديد"));
         header.SetValue(QStringLiteral("PROGID"), app ? app->AppData.ProgID() : QString());
@@ -138,9 +139,9 @@ void TVyFltrActnF::InitFilter()
 
     m_rows.setKelUser(manager);
     m_rows.setKelTblName(QStringLiteral("KEL_FILTER_ITEMS"));
-    m_rows.setCommandText(QStringLiteral(" Select keltbl.* from {manager}.KEL_FILTER_ITEMS keltbl where FILTERID = :pfilter "));
-    m_rows.AfterInsert = [this, app](TKelSet& row) {
-        row.SetValue(QStringLiteral("ID"), app ? app->DB->NextManagerId() : QString());
+    m_rows.setStatement(QStringLiteral("filter.rows"));
+    m_rows.AfterInsert = [this, connection](TKelSet& row) {
+        row.SetValue(QStringLiteral("ID"), KelNextManagerKey(*connection));
         row.SetValue(QStringLiteral("Ordr"), 1);
         row.SetValue(QStringLiteral("FILTERID"), m_header.Value(QStringLiteral("ID")));
     };

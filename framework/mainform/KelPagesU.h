@@ -114,7 +114,6 @@ public:
 private:
     bool allowed(const QString& key) const;
     void addTreeNode(const TVyRec& rec, bool isGroup);
-    void addMenuItem(TVyMenuItem* item);
 
     QHash<QString, TKelScreenClass> m_classes;
     QList<TKelURLLabel*> m_labels;

@@ -3,8 +3,8 @@
 // are unique and contents arrive whole.
 #include "KelTestDbU.h"
 
-#include "archive/ArchiveKeysU.h"
 #include "archive/sample/LargeArchiveU.h"
+#include "db/KelSequencesU.h"
 
 #include <QSet>
 

@@ -6,8 +6,10 @@
 #include "core/KelPasswordU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelSequencesU.h"
 
 #include <QProcess>
+#include <functional>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -125,14 +127,47 @@ private Q_SLOTS:
 
     void sequencesAdvance()
     {
-        const qlonglong first = db().NextId().toLongLong();
-        QCOMPARE(db().NextId().toLongLong(), first + 1);
-        const qlonglong manager = db().NextManagerId().toLongLong();
-        QCOMPARE(db().NextManagerId().toLongLong(), manager + 1);
-        const bool sqlite = db().Connection.dialect().backend() == TKelBackend::SQLite;
+        TKelConnection& connection = db().Connection;
+        const qlonglong first = KelNextKey(connection);
+        QCOMPARE(KelNextKey(connection), first + 1);
+        const qlonglong manager = KelNextManagerKey(connection);
+        QCOMPARE(KelNextManagerKey(connection), manager + 1);
+        const bool sqlite = connection.dialect().backend() == TKelBackend::SQLite;
         const QString name = sqlite ? QStringLiteral("SEQ") : QStringLiteral("vydms.seq");
-        QCOMPARE(db().NextValue(name).toLongLong(), first + 2);
-        QVERIFY_THROWS_EXCEPTION(EKelDBError, db().NextValue(QStringLiteral("no_such_seq'; --")));
+        QCOMPARE(KelNextSequenceValue(connection, name), first + 2);
+        QVERIFY_THROWS_EXCEPTION(EKelDBError, KelNextSequenceValue(connection, QStringLiteral("no_such_seq'; --")));
+    }
+
+    // A sequence that is gone gives no key at all, never a key of 0.
+    void drawingFromAMissingSequenceIsRefused_data()
+    {
+        QTest::addColumn<QString>("counter");  // SQLite's counter row
+        QTest::addColumn<QString>("sequence"); // PostgreSQL's sequence
+        QTest::addColumn<int>("draw");
+        QTest::newRow("next key") << "SEQ" << "{archive}.seq" << 0;
+        QTest::newRow("reserved keys") << "SEQ" << "{archive}.seq" << 1;
+        QTest::newRow("manager key") << "MANAGER.SEQ" << "{manager}.seq" << 2;
+    }
+    void drawingFromAMissingSequenceIsRefused()
+    {
+        QFETCH(QString, counter);
+        QFETCH(QString, sequence);
+        QFETCH(int, draw);
+        TKelConnection& connection = db().Connection;
+        const bool sqlite = connection.dialect().backend() == TKelBackend::SQLite;
+        if (sqlite)
+            db().Execute(QStringLiteral("DELETE FROM KEL_SEQUENCES WHERE NAME = ?"), {counter});
+        else
+            db().Execute(QStringLiteral("DROP SEQUENCE ") + sequence);
+        const std::function<void()> draws[] = {[&] { KelNextKey(connection); }, [&] { KelReserveKeys(connection, 3); },
+                                               [&] { KelNextManagerKey(connection); }};
+        try {
+            draws[draw]();
+            QFAIL("a key was drawn from a missing sequence");
+        } catch (const EKelDBError& error) {
+            if (sqlite) // a server names the missing sequence in its own words
+                QVERIFY2(error.message().startsWith(QStringLiteral("التسلسل")), qPrintable(error.message()));
+        }
     }
 
     void serverDateIsNow()
@@ -218,12 +253,12 @@ private Q_SLOTS:
         for (int role : {1, 2}) {
             db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, ?)"), {role, QStringLiteral("r")});
             db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID) VALUES (?, 'ali', ?)"),
-                         {db().NextId(), role});
+                         {KelNextKey(db().Connection), role});
             db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, ?, 'TTestArchiveScreen')"),
-                         {db().NextId(), role});
+                         {KelNextKey(db().Connection), role});
         }
         db().Execute(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, 2, 'TOtherScreen')"),
-                     {db().NextId()});
+                     {KelNextKey(db().Connection)});
         db().AfterLogin(QStringLiteral("ali"));
         QCOMPARE(db().Privileges->RecordCount(), 3); // granted twice through two roles
         QVERIFY(db().HasPrivilege(QStringLiteral("TTestArchiveScreen")));

@@ -1,6 +1,7 @@
 #include "KelTestUsersU.h"
 
 #include "core/kelDbU.h"
+#include "db/KelSequencesU.h"
 
 namespace {
 int scalar(TKelConnection& db, const QString& text, const QVariantList& values)
@@ -24,15 +25,15 @@ void KelGrantKeys(TKelApp& app, const QString& user, const QStringList& keys)
     TKelConnection& db = app.DB->Connection;
     if (scalar(db, QStringLiteral("SELECT count(*) FROM {manager}.KEL_USER WHERE USRNAME = ?"), {user}) == 0)
         db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_USER (USRNAME, LOCKD) VALUES (?, 'لا')")), {user});
-    const qlonglong role = app.DB->NextManagerId().toLongLong();
+    const qlonglong role = KelNextManagerKey(db);
     db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, ?)")), {role, user});
     db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID) VALUES (?, ?, ?)")),
-            {app.DB->NextManagerId().toLongLong(), user, role});
+            {KelNextManagerKey(db), user, role});
     for (const QString& key : keys) {
         if (scalar(db, QStringLiteral("SELECT count(*) FROM {manager}.KEL_PRIVS WHERE ID = ?"), {key}) == 0)
             db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_PRIVS (ID, NAME) VALUES (?, ?)")), {key, key});
         db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, ?, ?)")),
-                {app.DB->NextManagerId().toLongLong(), role, key});
+                {KelNextManagerKey(db), role, key});
     }
 }
 
