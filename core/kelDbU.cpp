@@ -4,6 +4,7 @@
 #include "db/KelErrorsU.h"
 #include "db/KelTextLimitsU.h"
 #include "db/KelSchemaU.h"
+#include "db/KelSequencesU.h"
 
 #include <QSqlRecord>
 
@@ -104,6 +105,21 @@ QString TKelDB::ConnectText() const
 void TKelDB::Execute(const QString& text, const QVariantList& values)
 {
     Connection.exec(Connection.render(text), values);
+}
+
+QString TKelDB::NextId()
+{
+    return QString::number(KelNextKey(Connection));
+}
+
+QString TKelDB::NextManagerId()
+{
+    return QString::number(KelNextManagerKey(Connection));
+}
+
+QString TKelDB::NextValue(const QString& sequence)
+{
+    return QString::number(KelNextSequenceValue(Connection, sequence));
 }
 
 QDateTime TKelDB::ServerDate()

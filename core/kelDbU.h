@@ -44,6 +44,10 @@ public:
 
     void Execute(const QString& text, const QVariantList& values = {});
     QDateTime ServerDate();
+    // The session's keys, as texts; drawn through db/KelSequencesU like every key.
+    QString NextId();
+    QString NextManagerId();
+    QString NextValue(const QString& sequence);
 
     // Reads the user's row into the current user; false when there is none.
     bool LoadUser(const QString& name);

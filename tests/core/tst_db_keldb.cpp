@@ -136,6 +136,10 @@ private Q_SLOTS:
         const QString name = sqlite ? QStringLiteral("SEQ") : QStringLiteral("vydms.seq");
         QCOMPARE(KelNextSequenceValue(connection, name), first + 2);
         QVERIFY_THROWS_EXCEPTION(EKelDBError, KelNextSequenceValue(connection, QStringLiteral("no_such_seq'; --")));
+        // The session hands out the same keys, as texts.
+        QCOMPARE(db().NextId(), QString::number(first + 3));
+        QCOMPARE(db().NextValue(name), QString::number(first + 4));
+        QCOMPARE(db().NextManagerId(), QString::number(manager + 2));
     }
 
     // A sequence that is gone gives no key at all, never a key of 0.
