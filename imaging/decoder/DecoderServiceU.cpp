@@ -24,14 +24,35 @@ void LimitThisProcess(qint64 memoryCap)
     ::setrlimit(RLIMIT_DATA, &data);
 }
 
+TDecodeReply Refused(EImageRefused::TReason reason)
+{
+    TDecodeReply reply;
+    reply.Status = reason;
+    return reply;
+}
+
+// Every page decoded within the limits; nothing comes back but the count.
+int CheckImagesHere(const TGraphicFormats& formats, const QByteArray& bytes, TImageReadJob job)
+{
+    const int count = CountImagesHere(formats, bytes, job);
+    for (job.Index = 0; job.Index < count; ++job.Index)
+        ReadImageHere(formats, bytes, job);
+    return count;
+}
+
 // Answers one request; the pixels of a read page go into a new shared area.
-TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUniqueFd& pixels)
+// `exhausted` tells that the memory cap was reached on the way.
+TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUniqueFd& pixels, bool& exhausted)
 {
     TDecodeReply reply;
     try {
         const TGraphicFormats& formats = TGraphicFormats::Instance();
         if (request.Operation == TDecodeRequest::CountImages) {
             reply.Count = CountImagesHere(formats, bytes, request.Job);
+            return reply;
+        }
+        if (request.Operation == TDecodeRequest::CheckImages) {
+            reply.Count = CheckImagesHere(formats, bytes, request.Job);
             return reply;
         }
         const TReadImage image = ReadImageHere(formats, bytes, request.Job);
@@ -45,48 +66,96 @@ TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUni
         reply.Status = refused.Reason;
     } catch (const std::bad_alloc&) {
         reply.Status = EImageRefused::TooLarge;
+        exhausted = true;
     } catch (const EKelError&) {
         reply.Status = EImageRefused::Damaged;
     }
     return reply;
 }
 
-TDecodeReply Refused(EImageRefused::TReason reason)
+// The worker's side: requests answered one after another in this process until the
+// decoder goes away.  A worker that reached its memory cap answers and ends: what is
+// left of its heap is not trusted with the next file.
+[[noreturn]] void ServeAsWorker(TDecoderChannel channel)
 {
-    TDecodeReply reply;
-    reply.Status = reason;
-    return reply;
+    for (;;) {
+        QByteArray message;
+        TUniqueFd input;
+        if (channel.Receive(message, input) != TDecoderChannel::Received)
+            ::_exit(0);
+        TDecodeRequest request;
+        TUniqueFd pixels;
+        bool exhausted = false;
+        const TDecodeReply reply = Decoded(message, request) && input.IsValid()
+            ? Answer(request, TSharedArea::Open(std::move(input)).Bytes(), pixels, exhausted)
+            : Refused(EImageRefused::Damaged);
+        if (!channel.Send(Encoded(reply), pixels.Get()) || exhausted)
+            ::_exit(0);
+    }
 }
 
-// Runs one request in a worker process of its own: whatever a file does to it (a crash,
-// an abort, a heap it overruns) ends with the worker, and the next file meets a clean
-// one.  The worker answers over a socket of its own; one that ends without answering
-// leaves the file refused as damaged.
-TDecodeReply AnswerInWorker(const TDecodeRequest& request, TUniqueFd input, TUniqueFd& pixels)
-{
-    auto [fromWorker, workerEnd] = TDecoderChannel::Pair();
-    const pid_t worker = ::fork();
-    if (worker == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        fromWorker.Close();
-        TDecoderChannel toDecoder(workerEnd.Release());
-        TUniqueFd decoded;
-        const TDecodeReply reply = Answer(request, TSharedArea::Open(std::move(input)).Bytes(), decoded);
-        toDecoder.Send(Encoded(reply), decoded.Get());
-        ::_exit(0);  // nothing of the file's doing runs after the answer
+// The process that decodes, forked from the decoder (poppler's global state made ready
+// once before, so PDF pages need no set-up per worker).  It is kept warm between files
+// and replaced only after it has died: whatever a file does to it (a crash, an abort, a
+// heap it overruns) ends with the worker, and the next file meets a fresh one.
+class TDecodeWorker {
+public:
+    explicit TDecodeWorker(int programSocket) : ProgramSocket(programSocket) {}
+    ~TDecodeWorker() { Stop(); }
+
+    // The worker's answer to a request, passed on as it is (the program checks it);
+    // false when the worker died holding the request.
+    bool Ask(const QByteArray& message, int input, QByteArray& answer, TUniqueFd& pixels)
+    {
+        if (!IsRunning() && !Start())
+            return false;
+        if (Channel.Send(message, input) && Channel.Receive(answer, pixels) == TDecoderChannel::Received)
+            return true;
+        Stop();
+        return false;
     }
-    workerEnd.Reset();
-    if (worker < 0)
-        return Refused(EImageRefused::TooLarge);
-    QByteArray answer;
-    TDecodeReply reply;
-    const bool answered = fromWorker.Receive(answer, pixels) == TDecoderChannel::Received && Decoded(answer, reply);
-    ::waitpid(worker, nullptr, 0);
-    if (answered)
-        return reply;
-    pixels.Reset();
-    return Refused(EImageRefused::Damaged);
-}
+
+private:
+    bool IsRunning()
+    {
+        if (Worker < 0 || ::waitpid(Worker, nullptr, WNOHANG) == 0)
+            return Worker >= 0;
+        Worker = -1;  // it died between files
+        Channel.Close();
+        return false;
+    }
+
+    bool Start()
+    {
+        auto [toWorker, workerEnd] = TDecoderChannel::Pair();
+        const pid_t worker = ::fork();
+        if (worker == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(ProgramSocket);  // the program sees the decoder go when the decoder goes
+            toWorker.Close();
+            ServeAsWorker(TDecoderChannel(workerEnd.Release()));
+        }
+        if (worker < 0)
+            return false;
+        Worker = worker;
+        Channel = std::move(toWorker);
+        return true;
+    }
+
+    void Stop()
+    {
+        Channel.Close();
+        if (Worker < 0)
+            return;
+        ::kill(Worker, SIGKILL);
+        ::waitpid(Worker, nullptr, 0);
+        Worker = -1;
+    }
+
+    const int ProgramSocket;
+    pid_t Worker = -1;
+    TDecoderChannel Channel;
+};
 
 } // namespace
 
@@ -95,17 +164,22 @@ int RunImageDecoder(int socketFd, qint64 memoryCap)
     LimitThisProcess(memoryCap);
     const auto pdfReady = TPdfGraphic::KeepReaderReady();
     TDecoderChannel channel(socketFd);
+    TDecodeWorker worker(socketFd);
     for (;;) {
         QByteArray message;
         TUniqueFd input;
         if (channel.Receive(message, input) != TDecoderChannel::Received)
             return 0;  // the program is gone
-        TDecodeRequest request;
+        QByteArray answer;
         TUniqueFd pixels;
-        const TDecodeReply reply = Decoded(message, request) && input.IsValid()
-            ? AnswerInWorker(request, std::move(input), pixels)
-            : Refused(EImageRefused::Damaged);
-        if (!channel.Send(Encoded(reply), pixels.Get()))
+        // A worker that died of something else just before it took the file (a signal from
+        // outside, a heap a file before left overrun) gets the file a fresh worker: only a
+        // file that ends two workers in a row is damaged.
+        const bool answered = input.IsValid()
+            && (worker.Ask(message, input.Get(), answer, pixels) || worker.Ask(message, input.Get(), answer, pixels));
+        if (!answered)
+            answer = Encoded(Refused(EImageRefused::Damaged));
+        if (!channel.Send(answer, pixels.Get()))
             return 0;
     }
 }

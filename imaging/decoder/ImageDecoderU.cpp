@@ -106,6 +106,13 @@ TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const
         throw Damaged(request.Job);
     TSharedArea input = TSharedArea::Create(bytes.size());
     std::memcpy(input.Data(), bytes.constData(), size_t(bytes.size()));
+    return Ask(request, input);
+}
+
+TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const TSharedArea& input)
+{
+    if (input.Size() == 0)
+        throw Damaged(request.Job);
     const QByteArray message = Encoded(request);
 
     std::lock_guard<std::mutex> guard(Lock);
@@ -151,6 +158,14 @@ TReadImage TImageDecoder::Read(const TGraphicFormats& formats, const QByteArray&
 int TImageDecoder::Count(const QByteArray& bytes, const TImageReadJob& job)
 {
     const int count = Ask({TDecodeRequest::CountImages, job}, bytes).Reply.Count;
+    if (count < 1)
+        throw Damaged(job);
+    return count;
+}
+
+int TImageDecoder::Check(const TSharedArea& bytes, const TImageReadJob& job)
+{
+    const int count = Ask({TDecodeRequest::CheckImages, job}, bytes).Reply.Count;
     if (count < 1)
         throw Damaged(job);
     return count;

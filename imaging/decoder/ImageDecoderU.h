@@ -13,7 +13,8 @@ struct TDecodeRequest;
 // The program's decoder process: files from outside are decoded there, so that a
 // file that crashes a decoder, aborts it or eats its memory is reported as damaged
 // and the program goes on.  The process is started at first use, kept running
-// between files and started again after it dies.
+// between files and started again after it dies; it decodes in a worker process of
+// its own, kept warm between files and replaced after it dies.
 class TImageDecoder {
 public:
     static TImageDecoder& Instance();
@@ -25,6 +26,8 @@ public:
 
     TReadImage Read(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
     int Count(const QByteArray& bytes, const TImageReadJob& job);
+    // Every page decoded, none handed back: the page count of a file that decodes whole.
+    int Check(const TSharedArea& bytes, const TImageReadJob& job);
 
     pid_t ProcessId() const { return Child; }  // -1 while none runs
 
@@ -36,6 +39,7 @@ public:
 private:
     struct TExchange;
     TExchange Ask(const TDecodeRequest& request, const QByteArray& bytes);
+    TExchange Ask(const TDecodeRequest& request, const TSharedArea& input);
     void Start();
     void Stop();
     bool IsRunning();

@@ -43,6 +43,21 @@ qint64 PeakResidentKb()
     return -1;
 }
 
+// The worker process the decoder decodes in, -1 while it has none.
+pid_t WorkerOf(pid_t decoder)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(decoder));
+    if (!children.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> workers = children.readAll().simplified().split(' ');
+    return workers.size() == 1 && !workers.first().isEmpty() ? pid_t(workers.first().toInt()) : -1;
+}
+
+pid_t CurrentWorker()
+{
+    return WorkerOf(TImageDecoder::Instance().ProcessId());
+}
+
 } // namespace
 
 class TstDecoder : public QObject {
@@ -52,6 +67,9 @@ private Q_SLOTS:
     void damagedFilesAreRefusedByName_data();
     void damagedFilesAreRefusedByName();
     void aDecoderThatDiesIsStartedAgain();
+    void oneWorkerDecodesFileAfterFile();
+    void aWorkerThatDiesIsReplacedForTheNextFile_data();
+    void aWorkerThatDiesIsReplacedForTheNextFile();
     void decoderMemoryIsCapped();
     void decodedPagesAreCheckedBeforeTheyAreTrusted_data();
     void decodedPagesAreCheckedBeforeTheyAreTrusted();
@@ -106,6 +124,44 @@ void TstDecoder::aDecoderThatDiesIsStartedAgain()
     QCOMPARE(Comparable(*page), Comparable(PatternGraphic(60, 90, QImage::Format_RGB32)));
     QVERIFY(TImageDecoder::Instance().ProcessId() > 0);
     QVERIFY(TImageDecoder::Instance().ProcessId() != first);
+}
+
+void TstDecoder::oneWorkerDecodesFileAfterFile()
+{
+    QCOMPARE(Formats().Load(PngPage(), {"first.png", {}, {}})->Width(), 60);
+    const pid_t worker = CurrentWorker();
+    QVERIFY(worker > 0);
+    QCOMPARE(Formats().Load(PngPage(), {"second.png", {}, {}})->Width(), 60);
+    QCOMPARE(Formats().ImageCount(PngPage(), {"third.png", {}, {}}), 1);
+    QCOMPARE(CurrentWorker(), worker);
+}
+
+void TstDecoder::aWorkerThatDiesIsReplacedForTheNextFile_data()
+{
+    QTest::addColumn<QString>("killer");  // a damaged file that ends the worker; empty: a signal between files
+
+    QTest::newRow("killed between two files") << QString();
+    QTest::newRow("killed by an aborting TIFF") << "tiff-assert-abort.tif";
+}
+
+void TstDecoder::aWorkerThatDiesIsReplacedForTheNextFile()
+{
+    QFETCH(QString, killer);
+
+    QCOMPARE(Formats().Load(PngPage(), {"before.png", {}, {}})->Width(), 60);
+    const pid_t decoder = TImageDecoder::Instance().ProcessId();
+    const pid_t worker = CurrentWorker();
+    QVERIFY(worker > 0);
+    if (killer.isEmpty())
+        ::kill(worker, SIGKILL);
+    else
+        QVERIFY_THROWS_EXCEPTION(EImageRefused, Formats().Load(Fixture(killer), {killer, {}, {}}));
+
+    const auto page = Formats().Load(PngPage(), {"after.png", {}, {}});
+    QCOMPARE(Comparable(*page), Comparable(PatternGraphic(60, 90, QImage::Format_RGB32)));
+    QCOMPARE(TImageDecoder::Instance().ProcessId(), decoder);
+    QVERIFY(CurrentWorker() > 0);
+    QVERIFY(CurrentWorker() != worker);
 }
 
 void TstDecoder::decoderMemoryIsCapped()
