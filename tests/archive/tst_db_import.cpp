@@ -2,9 +2,11 @@
 // content, filed under the chosen folder, nothing half-stored, stopping when
 // asked, and memory that does not grow with the file.
 #include "KelTestDbU.h"
+#include "KelTestPicturesU.h"
 
 #include "archive/FileIntakeU.h"
 #include "db/KelErrorsU.h"
+#include "imaging/ImagingErrorU.h"
 
 #include <QTemporaryDir>
 
@@ -117,9 +119,7 @@ private Q_SLOTS:
 
     void filesBecomeRowsWithTheirContent()
     {
-        QByteArray binary(300000, '\0');
-        for (int i = 0; i < binary.size(); ++i)
-            binary[i] = char(i * 7);
+        const QByteArray binary = KelPngBytes(400, 300);
         const QString picture = makeFile(QStringLiteral("صفحة 'أولى'.png"), binary);
         const QString text = makeFile(QStringLiteral("notes"), QByteArray("plain text\n"));
         const QList<qlonglong> underFolder = KelImportFiles(*m_connection, {picture}, {90400, 90500, 90600});
@@ -166,6 +166,37 @@ private Q_SLOTS:
             QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'bad'")));
         bad.next();
         QCOMPARE(bad.value(0).toInt(), 0);
+    }
+
+    // Damaged pictures are decoded before they are stored and refused by name;
+    // the good picture between them goes in.
+    void damagedPicturesAreRefusedByName()
+    {
+        const QStringList damaged{QStringLiteral("ico-heap-overflow.ico"), QStringLiteral("tiff-assert-abort.tif"),
+                                  QStringLiteral("ico-bomb-named-tif-26-bytes.tif")};
+        QStringList files;
+        for (const QString& name : damaged) {
+            QFile fixture(QStringLiteral(KEL_TEST_DATA "/damaged-images/") + name);
+            QVERIFY(fixture.open(QIODevice::ReadOnly));
+            files << makeFile(name, fixture.readAll());
+        }
+        const QByteArray page = KelPngBytes();
+        files.insert(1, makeFile(QStringLiteral("good.png"), page));
+        try {
+            KelImportFiles(*m_connection, files, {90400, 90500, QVariant()});
+            QFAIL("the damaged pictures were stored");
+        } catch (const EKelImportError& report) {
+            QCOMPARE(report.Stored.size(), 1);
+            QCOMPARE(row(report.Stored.first()).value(5).toByteArray(), page);
+            for (const QString& name : damaged)
+                QVERIFY2(report.message().contains(EImageRefused::Text(EImageRefused::Damaged, name))
+                             || report.message().contains(EImageRefused::Text(EImageRefused::TooLarge, name)),
+                         qPrintable(report.message()));
+        }
+        QCOMPARE(fileCount(), 1);
+        for (const QString& name : damaged)
+            QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE NAME = ?"),
+                               {name}).toInt(), 0);
     }
 
     // Files whose reading goes wrong, without any timing: the kernel's own
@@ -225,7 +256,7 @@ private Q_SLOTS:
     {
         constexpr qint64 chunk = 1024 * 1024;
         constexpr qint64 size = 256 * chunk;
-        QFile file(m_files.filePath(QStringLiteral("large.tif")));
+        QFile file(m_files.filePath(QStringLiteral("large.bin")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         {
             QByteArray bytes(chunk, Qt::Uninitialized);
