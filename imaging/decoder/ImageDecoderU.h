@@ -19,10 +19,13 @@ class TImageDecoder {
 public:
     static TImageDecoder& Instance();
 
-    // Settings, read when the process (re)starts.
+    static constexpr qint64 DefaultMemoryCap = qint64(3) << 30;
+    static constexpr int DefaultReplyTimeoutMs = 120000;
+
+    // Settings (KelReadImagingSettings), read when the process (re)starts.
     QString Program;                           // empty: found at first use (see ProgramPath)
-    qint64 MemoryCap = qint64(3) << 30;        // data memory granted to the process
-    int ReplyTimeoutMs = 120000;               // a file that keeps it busy longer is damaged
+    qint64 MemoryCap = DefaultMemoryCap;       // data memory granted to the process
+    int ReplyTimeoutMs = DefaultReplyTimeoutMs;  // a file that keeps it busy longer is damaged
 
     TReadImage Read(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
     int Count(const QByteArray& bytes, const TImageReadJob& job);

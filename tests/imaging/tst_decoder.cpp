@@ -4,11 +4,13 @@
 
 #include "imaging/decoder/DecoderChannelU.h"
 #include "imaging/decoder/DecoderMessagesU.h"
+#include "imaging/decoder/DecoderSettingsU.h"
 #include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/decoder/ImageDecoderU.h"
 #include "imaging/ImagingErrorU.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
@@ -58,6 +60,18 @@ pid_t CurrentWorker()
     return WorkerOf(TImageDecoder::Instance().ProcessId());
 }
 
+// Reads the imaging settings from a settings file holding these lines of its "Imaging" group.
+void ReadImagingSettings(const QString& lines)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vydms.conf"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(("[Imaging]\n" + lines + "\n").toUtf8());
+    file.close();
+    KelReadImagingSettings(QSettings(path, QSettings::IniFormat), Formats(), TImageDecoder::Instance());
+}
+
 } // namespace
 
 class TstDecoder : public QObject {
@@ -73,6 +87,11 @@ private Q_SLOTS:
     void decoderMemoryIsCapped();
     void decodedPagesAreCheckedBeforeTheyAreTrusted_data();
     void decodedPagesAreCheckedBeforeTheyAreTrusted();
+    void pageLimitsComeFromTheSettingsFile_data();
+    void pageLimitsComeFromTheSettingsFile();
+    void decoderSettingsComeFromTheSettingsFile_data();
+    void decoderSettingsComeFromTheSettingsFile();
+    void cleanup() { ReadImagingSettings({}); }
 };
 
 void TstDecoder::damagedFilesAreRefusedByName_data()
@@ -216,6 +235,61 @@ void TstDecoder::decodedPagesAreCheckedBeforeTheyAreTrusted()
     layout.Pitch = pitch;
     auto area = std::make_shared<TSharedArea>(TSharedArea::Create(areaBytes));
     QCOMPARE(BitmapFrom(layout, area, TImageLimits()) != nullptr, accepted);
+}
+
+void TstDecoder::pageLimitsComeFromTheSettingsFile_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("accepted");  // a page of 1200 × 1000 pixels
+
+    QTest::newRow("none: the defaults") << "" << true;
+    QTest::newRow("narrower") << "MaxPageWidth=1199" << false;
+    QTest::newRow("lower") << "MaxPageHeight=999" << false;
+    QTest::newRow("fewer pixel bytes") << "MaxPageMegabytes=2" << false;
+    QTest::newRow("just wide and high enough") << "MaxPageWidth=1200\nMaxPageHeight=1000\nMaxPageMegabytes=5" << true;
+    QTest::newRow("not a number: the default") << "MaxPageWidth=narrow" << true;
+    QTest::newRow("zero: the default") << "MaxPageWidth=0" << true;
+}
+
+void TstDecoder::pageLimitsComeFromTheSettingsFile()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, accepted);
+
+    TPngGraphic png;
+    png.Assign(PatternGraphic(1200, 1000, QImage::Format_RGB32));
+    const QByteArray page = png.SaveToBytes();
+    ReadImagingSettings(settings);
+    try {
+        QCOMPARE(Formats().Load(page, {"page.png", {}, {}})->Width(), 1200);
+        QVERIFY(accepted);
+    } catch (const EImageRefused& refused) {
+        QVERIFY(!accepted);
+        QCOMPARE(refused.Reason, EImageRefused::TooLarge);
+    }
+}
+
+void TstDecoder::decoderSettingsComeFromTheSettingsFile_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<qint64>("memoryCap");
+    QTest::addColumn<int>("timeoutMs");
+
+    QTest::newRow("none: the defaults") << "" << (qint64(3) << 30) << 120000;
+    QTest::newRow("both set") << "DecoderMemoryMegabytes=512\nDecoderTimeoutSeconds=30" << (qint64(512) << 20) << 30000;
+    QTest::newRow("past what a timeout holds: the default") << "DecoderTimeoutSeconds=3000000" << (qint64(3) << 30) << 120000;
+    QTest::newRow("negative: the default") << "DecoderMemoryMegabytes=-1" << (qint64(3) << 30) << 120000;
+}
+
+void TstDecoder::decoderSettingsComeFromTheSettingsFile()
+{
+    QFETCH(QString, settings);
+    QFETCH(qint64, memoryCap);
+    QFETCH(int, timeoutMs);
+
+    ReadImagingSettings(settings);
+    QCOMPARE(TImageDecoder::Instance().MemoryCap, memoryCap);
+    QCOMPARE(TImageDecoder::Instance().ReplyTimeoutMs, timeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TstDecoder)
