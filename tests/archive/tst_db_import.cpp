@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // Anonymous memory of this process in kilobytes, as the kernel counts it.
@@ -282,6 +285,67 @@ private Q_SLOTS:
             QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT substr(BIN_ON_DB, ?, 16) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
                                {at + 1, keys.first()}).toByteArray(), expected);
         }
+    }
+
+    // An import killed (kill -9) leaves no row without its whole content, and
+    // the archive takes the next import.  The importer tells when it has
+    // stored `killedAfter` files of the batch; it never gets to commit.
+    void killedImportLeavesNoRowWithoutItsContent_data()
+    {
+        QTest::addColumn<int>("killedAfter");
+        QTest::newRow("while the large file streams") << 1;
+        QTest::newRow("everything streamed, not committed") << 2;
+    }
+    void killedImportLeavesNoRowWithoutItsContent()
+    {
+        QFETCH(int, killedAfter);
+        const QByteArray small("small file");
+        const QString first = makeFile(QStringLiteral("first.bin"), small);
+        const qint64 largeSize = 64 * 1024 * 1024;
+        const QString large = makeFile(QStringLiteral("large.bin"), QByteArray(largeSize, 'L'));
+        const QStringList files{first, large};
+        int told[2];
+        QVERIFY(::pipe(told) == 0);
+        const pid_t importer = ::fork();
+        if (importer == 0) {
+            ::close(told[0]);
+            try {
+                TKelConnection connection(QStringLiteral("killed_import")); // a connection of its own
+                m_db->open(connection, false);
+                KelImportFiles(connection, files, {90400, 90500, QVariant()}, [&](int done, int total) {
+                    if (done == killedAfter)
+                        (void)!::write(told[1], "!", 1);
+                    if (done == total)
+                        ::pause(); // the batch stays open until the kill
+                    return true;
+                });
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        char signal = 0;
+        const bool reached = ::read(told[0], &signal, 1) == 1;
+        ::kill(importer, SIGKILL);
+        int status = 0;
+        ::waitpid(importer, &status, 0);
+        ::close(told[0]);
+        QVERIFY(reached);
+        QVERIFY(WIFSIGNALED(status));
+
+        const auto fileRows = [&] {
+            return KelScalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 0")).toInt();
+        };
+        const auto wholeRows = [&] {
+            return KelScalar(*m_connection,
+                             QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 0 AND "
+                                            "((NAME = 'first.bin' AND length(BIN_ON_DB) = ?) OR (NAME = 'large.bin' AND length(BIN_ON_DB) = ?))"),
+                             {small.size(), largeSize}).toInt();
+        };
+        QCOMPARE(fileRows(), 0);
+        QCOMPARE(KelImportFiles(*m_connection, files, {90400, 90500, QVariant()}).size(), 2);
+        QCOMPARE(fileRows(), 2);
+        QCOMPARE(wholeRows(), 2);
     }
 
     void stoppingKeepsWhatIsStored()
