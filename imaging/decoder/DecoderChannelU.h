@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <sys/types.h>
 
 // The pieces the program and its decoder process talk through: a socket whose
 // messages keep their bounds and may carry one file descriptor, and anonymous
@@ -23,6 +24,12 @@ public:
 private:
     int Fd = -1;
 };
+
+// A process this one started (-1: none).  Whether it still runs: one that ended is
+// reaped and forgotten.
+bool ChildRuns(pid_t& process);
+// Ends it at once and reaps it.
+void KillChild(pid_t& process);
 
 // One end of a SOCK_SEQPACKET socket.
 class TDecoderChannel {

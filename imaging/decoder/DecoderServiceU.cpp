@@ -10,7 +10,6 @@
 #include <new>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -118,10 +117,9 @@ public:
 private:
     bool IsRunning()
     {
-        if (Worker < 0 || ::waitpid(Worker, nullptr, WNOHANG) == 0)
-            return Worker >= 0;
-        Worker = -1;  // it died between files
-        Channel.Close();
+        if (ChildRuns(Worker))
+            return true;
+        Channel.Close();  // it died between files, or never ran
         return false;
     }
 
@@ -145,11 +143,7 @@ private:
     void Stop()
     {
         Channel.Close();
-        if (Worker < 0)
-            return;
-        ::kill(Worker, SIGKILL);
-        ::waitpid(Worker, nullptr, 0);
-        Worker = -1;
+        KillChild(Worker);
     }
 
     const int ProgramSocket;

@@ -6,11 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -54,12 +52,9 @@ QString TImageDecoder::ProgramPath()
 
 bool TImageDecoder::IsRunning()
 {
-    if (Child < 0)
-        return false;
-    if (::waitpid(Child, nullptr, WNOHANG) == 0)
+    if (ChildRuns(Child))
         return true;
-    Child = -1;  // it died between files
-    Channel.Close();
+    Channel.Close();  // it died between files, or never ran
     return false;
 }
 
@@ -93,11 +88,7 @@ void TImageDecoder::Start()
 void TImageDecoder::Stop()
 {
     Channel.Close();
-    if (Child < 0)
-        return;
-    ::kill(Child, SIGKILL);
-    ::waitpid(Child, nullptr, 0);
-    Child = -1;
+    KillChild(Child);
 }
 
 TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const QByteArray& bytes)
