@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <new>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,9 +40,41 @@ int CheckImagesHere(const TGraphicFormats& formats, const QByteArray& bytes, TIm
     return count;
 }
 
-// Answers one request; the pixels of a read page go into a new shared area.
+// The shared area the next page's pixels go into, made ready while the worker waits:
+// fresh shared pages cost as much again as copying a page into them, and the pages of
+// one file or one scan batch are mostly of one size.
+class TSpareArea {
+public:
+    // An area of `size` bytes: the one made ready when it has that size, else a new one.
+    TSharedArea Take(qint64 size)
+    {
+        LastSize = size;
+        std::optional<TSharedArea> ready = std::exchange(Ready, std::nullopt);
+        return ready && ready->Size() == size ? std::move(*ready) : TSharedArea::Create(size);
+    }
+
+    // Makes an area of the last size ready; none past MaxBytes, so an idle worker holds little.
+    void Prepare()
+    {
+        if (Ready || LastSize <= 0 || LastSize > MaxBytes)
+            return;
+        try {
+            Ready.emplace(TSharedArea::Create(LastSize));
+        } catch (const EKelError&) {
+            // none ready: the next page makes its own
+        }
+    }
+
+private:
+    static constexpr qint64 MaxBytes = qint64(128) << 20;
+    std::optional<TSharedArea> Ready;
+    qint64 LastSize = 0;
+};
+
+// Answers one request; the pixels of a read page go into a shared area.
 // `exhausted` tells that the memory cap was reached on the way.
-TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUniqueFd& pixels, bool& exhausted)
+TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUniqueFd& pixels, bool& exhausted,
+                    TSpareArea& spare)
 {
     TDecodeReply reply;
     try {
@@ -58,7 +91,7 @@ TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUni
         FIBITMAP* bitmap = image.Graphic->Bitmap();
         reply.Format = image.Format;
         reply.Page = LayoutOf(bitmap);
-        TSharedArea area = TSharedArea::Create(PixelBytes(reply.Page));
+        TSharedArea area = spare.Take(PixelBytes(reply.Page));
         CopyPixels(bitmap, area.Data());
         pixels.Reset(::dup(area.Handle()));
     } catch (const EImageRefused& refused) {
@@ -77,6 +110,7 @@ TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUni
 // left of its heap is not trusted with the next file.
 [[noreturn]] void ServeAsWorker(TDecoderChannel channel)
 {
+    TSpareArea spare;
     for (;;) {
         QByteArray message;
         TUniqueFd input;
@@ -86,10 +120,12 @@ TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUni
         TUniqueFd pixels;
         bool exhausted = false;
         const TDecodeReply reply = Decoded(message, request) && input.IsValid()
-            ? Answer(request, TSharedArea::Open(std::move(input)).Bytes(), pixels, exhausted)
+            ? Answer(request, TSharedArea::Open(std::move(input)).Bytes(), pixels, exhausted, spare)
             : Refused(EImageRefused::Damaged);
         if (!channel.Send(Encoded(reply), pixels.Get()) || exhausted)
             ::_exit(0);
+        pixels.Reset();
+        spare.Prepare();
     }
 }
 

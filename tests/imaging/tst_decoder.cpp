@@ -82,6 +82,7 @@ private Q_SLOTS:
     void damagedFilesAreRefusedByName();
     void aDecoderThatDiesIsStartedAgain();
     void oneWorkerDecodesFileAfterFile();
+    void pagesComeBackWholeWhateverTheirSizes();
     void aWorkerThatDiesIsReplacedForTheNextFile_data();
     void aWorkerThatDiesIsReplacedForTheNextFile();
     void decoderMemoryIsCapped();
@@ -153,6 +154,20 @@ void TstDecoder::oneWorkerDecodesFileAfterFile()
     QCOMPARE(Formats().Load(PngPage(), {"second.png", {}, {}})->Width(), 60);
     QCOMPARE(Formats().ImageCount(PngPage(), {"third.png", {}, {}}), 1);
     QCOMPARE(CurrentWorker(), worker);
+}
+
+// The worker hands pages back in areas it makes ready between files: each page comes
+// back as it is, whether the one before had its size or another.
+void TstDecoder::pagesComeBackWholeWhateverTheirSizes()
+{
+    const QList<QSize> sizes{{60, 90}, {60, 90}, {90, 60}, {61, 90}, {60, 90}};
+    for (int seed = 0; seed < sizes.size(); ++seed) {
+        const TDibGraphic expected = PatternGraphic(sizes[seed].width(), sizes[seed].height(), QImage::Format_RGB32, seed);
+        TPngGraphic png;
+        png.Assign(expected);
+        const auto page = Formats().Load(png.SaveToBytes(), {"page.png", {}, {}});
+        QCOMPARE(Comparable(*page), Comparable(expected));
+    }
 }
 
 void TstDecoder::aWorkerThatDiesIsReplacedForTheNextFile_data()
