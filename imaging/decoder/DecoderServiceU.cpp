@@ -142,7 +142,7 @@ public:
     // false when the worker died holding the request.
     bool Ask(const QByteArray& message, int input, QByteArray& answer, TUniqueFd& pixels)
     {
-        if (!IsRunning() && !Start())
+        if (!IsRunning() && !Start(input))
             return false;
         if (Channel.Send(message, input) && Channel.Receive(answer, pixels) == TDecoderChannel::Received)
             return true;
@@ -159,13 +159,16 @@ private:
         return false;
     }
 
-    bool Start()
+    // `input`: the file at hand, which the worker gets through the channel like any other
+    // and so must not keep for its whole life.
+    bool Start(int input)
     {
         auto [toWorker, workerEnd] = TDecoderChannel::Pair();
         const pid_t worker = ::fork();
         if (worker == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::close(ProgramSocket);  // the program sees the decoder go when the decoder goes
+            ::close(input);
             toWorker.Close();
             ServeAsWorker(TDecoderChannel(workerEnd.Release()));
         }
