@@ -4,6 +4,9 @@
 #include "archive/GeneralTemplateU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "core/kelDbU.h"
+#include "imaging/decoder/DecoderSettingsU.h"
+#include "imaging/decoder/ImageDecoderU.h"
+#include "imaging/formats/GraphicFormatsU.h"
 
 #include <QSettings>
 
@@ -11,10 +14,12 @@ TVyMyApp::TVyMyApp(QObject* owner) : TKelFormApp(owner)
 {
     // The connection account comes from the installation's settings: the
     // program carries no database password of its own (PostgreSQL may also
-    // take it from the user's .pgpass or the service file).
+    // take it from the user's .pgpass or the service file).  So do the
+    // limits of the image decoder.
     const QSettings settings(QStringLiteral("KelSoft"), QStringLiteral("vydms"));
     AppData.setDbUserName(settings.value(QStringLiteral("DbUserName"), QStringLiteral("vydms")).toString());
     AppData.setDBPasswd(settings.value(QStringLiteral("DBPasswd")).toString());
+    KelReadImagingSettings(settings, TGraphicFormats::Instance(), TImageDecoder::Instance());
     AppData.setProgID(QStringLiteral("vydms"));
     AppData.setDbmgruser(QStringLiteral("vymanager_21"));
     AppData.setVersionMajor(1);

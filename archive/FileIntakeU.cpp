@@ -3,10 +3,14 @@
 #include "db/KelContentWriterU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSequencesU.h"
+#include "imaging/decoder/DecoderChannelU.h"
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/ImagingErrorU.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <cstring>
 
 QString MimeTypeOfFile(const QString& fileName)
 {
@@ -61,6 +65,8 @@ public:
         return {m_size, [this](char* into, qint64 length) { read(into, length); }};
     }
 
+    qint64 size() const { return m_size; }
+
     // Everything was read: the file must end here.
     void requireEnd()
     {
@@ -96,6 +102,39 @@ private:
 
     QFile m_file;
     qint64 m_size = 0;
+};
+
+// A picture the kit can open is decoded whole by the decoder process before it is
+// stored, so a damaged or oversized one never reaches the archive (where it would be
+// refused only when opened).  It is read once into a shared area, which the decoder
+// reads and the row is written from: the bytes checked are the bytes stored.
+class TCheckedImage {
+public:
+    static bool applies(const QString& path, const QString& mimeType)
+    {
+        return mimeType.startsWith(QLatin1String("image/")) && TGraphicFormats::Instance().IsFileFormatRegistered(path);
+    }
+
+    // Refuses the file by name (EImageRefused) when a page is damaged or too large.
+    TCheckedImage(TFileContent& content, const QString& path, const QString& mimeType)
+        : m_area(TSharedArea::Create(content.size()))
+    {
+        content.source().read(m_area.Data(), m_area.Size());
+        content.requireEnd();
+        TGraphicFormats::Instance().CheckImages(m_area, {QFileInfo(path).fileName(), mimeType, {}});
+    }
+
+    TKelContentSource source()
+    {
+        return {m_area.Size(), [this](char* into, qint64 length) {
+                    std::memcpy(into, m_area.Data() + m_written, size_t(length));
+                    m_written += length;
+                }};
+    }
+
+private:
+    TSharedArea m_area;
+    qint64 m_written = 0;
 };
 } // namespace
 
@@ -151,19 +190,28 @@ private:
     }
 
     // Stores files first..end-1 together; a stop asked for on the way ends
-    // the batch (and `end`) at the file just stored.
+    // the batch (and `end`) at the file just stored.  A refused picture is
+    // left out (nothing of it was written) and named once the batch holds.
     void storeBatch(int first, int& end)
     {
         TKelTransaction transaction(m_connection);
         TKelContentWriter writer(m_connection, FilesTable, FileColumns, QStringLiteral("BIN_ON_DB"));
+        QList<qlonglong> stored;
+        QStringList refused;
         for (int i = first; i < end; ++i) {
-            store(writer, i);
+            try {
+                store(writer, i);
+                stored << m_reserved.at(i);
+            } catch (const EImageRefused& picture) {
+                refused << picture.message();
+            }
             if (!report(i + 1))
                 end = i + 1;
         }
         writer.finish();
         transaction.commit();
-        m_keys += m_reserved.mid(first, end - first);
+        m_keys += stored;
+        m_failures += refused;
     }
 
     void storeOneByOne(int first, int end)
@@ -193,10 +241,16 @@ private:
     void store(TKelContentWriter& writer, int index)
     {
         const QString& path = m_files.at(index);
+        const QString mimeType = MimeTypeOfFile(path);
         TFileContent content(path);
-        writer.add({m_reserved.at(index), m_target.projectId, m_target.documentId, 0, QFileInfo(path).fileName(),
-                    QStringLiteral("ضمن قاعدة البيانات"), 1, m_target.folderId, MimeTypeOfFile(path), storedExtension(path)},
-                   content.source());
+        const QVariantList row{m_reserved.at(index), m_target.projectId, m_target.documentId, 0, QFileInfo(path).fileName(),
+                               QStringLiteral("ضمن قاعدة البيانات"), 1, m_target.folderId, mimeType, storedExtension(path)};
+        if (TCheckedImage::applies(path, mimeType)) {
+            TCheckedImage image(content, path, mimeType);
+            writer.add(row, image.source());
+            return;
+        }
+        writer.add(row, content.source());
         content.requireEnd();
     }
 

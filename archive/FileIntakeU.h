@@ -30,8 +30,9 @@ public:
 // pieces as it is written, so memory does not grow with the file.
 // `progress`(files done, files in all) is asked after every file; false
 // stops there, keeping what is stored.  Returns the keys of the new rows.
-// A file that cannot be read, that changes size while it is read, or whose
-// row the database refuses, leaves nothing behind and does not stop the
-// batch; the batch then ends with EKelImportError naming each such file.
+// A file that cannot be read, that changes size while it is read, a picture
+// the decoder process finds damaged or too large, or a file whose row the
+// database refuses, leaves nothing behind and does not stop the batch; the
+// batch then ends with EKelImportError naming each such file.
 QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
                                 const std::function<bool(int done, int total)>& progress = {});

@@ -105,7 +105,8 @@ void measureSwitch(TKelConnection& db, const QString& backend, int documents, in
     print(backend, QStringLiteral("switch_growth"), (sizes[1] - sizes[0]) / (9.0 * documents) * 1e6, "us/document");
 }
 
-// The files of an import, written to disk once.
+// The files of an import, written to disk once.  Not pictures: a picture is decoded
+// before it is stored, and this figure measures storing.
 struct TImportFiles {
     QTemporaryDir dir;
     QStringList paths;
@@ -117,7 +118,7 @@ struct TImportFiles {
         for (int i = 0; i < bytes.size(); ++i)
             bytes[i] = char((i * 31) ^ (i >> 7));
         for (int i = 0; i < files; ++i) {
-            QFile file(dir.filePath(QStringLiteral("page%1.jpg").arg(i)));
+            QFile file(dir.filePath(QStringLiteral("page%1.bin").arg(i)));
             file.open(QIODevice::WriteOnly);
             bytes[0] = char(i); // every file its own bytes, as scanned pages are
             file.write(bytes);
@@ -129,7 +130,7 @@ struct TImportFiles {
 
 const QString ImportRow = QStringLiteral(
     "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, BIN_ON_DB, FILE_OR_LOB, PRNT, "
-    "FILE_MIME, FILE_EXT) VALUES (?, 7, 8, 0, ?, 'ضمن قاعدة البيانات', ?, 1, NULL, 'image/jpeg', 'jpg')");
+    "FILE_MIME, FILE_EXT) VALUES (?, 7, 8, 0, ?, 'ضمن قاعدة البيانات', ?, 1, NULL, 'application/octet-stream', 'bin')");
 
 // The same rows as an import makes, each file mapped and bound as it is, all in one transaction.
 void bareImport(TKelConnection& db, const QStringList& paths)

@@ -1,5 +1,5 @@
-// The standard and Qt Core headers most units include, precompiled once per library.
 #pragma once
+// The standard and Qt Core headers most units include, precompiled once per library.
 #include <algorithm>
 #include <functional>
 #include <memory>

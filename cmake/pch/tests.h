@@ -1,5 +1,5 @@
-// What the test programs include, over the screens' set: built once and shared by every test.
 #pragma once
+// What the test programs include, over the screens' set: built once and shared by every test.
 #include "widgets.h"
 
 #include <QSignalSpy>

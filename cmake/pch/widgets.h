@@ -1,5 +1,5 @@
-// The Qt Gui and Widgets headers most screens include, over the core set.
 #pragma once
+// The Qt Gui and Widgets headers most screens include, over the core set.
 #include "core.h"
 
 #include <QAbstractItemModel>

@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -149,4 +151,20 @@ TSharedArea TSharedArea::Open(TUniqueFd fd)
     if (!fd.IsValid() || ::fstat(fd.Get(), &status) != 0)
         throw SystemError("fstat");
     return TSharedArea(std::move(fd), qint64(status.st_size), false);
+}
+
+bool ChildRuns(pid_t& process)
+{
+    if (process >= 0 && ::waitpid(process, nullptr, WNOHANG) != 0)
+        process = -1;
+    return process >= 0;
+}
+
+void KillChild(pid_t& process)
+{
+    if (process < 0)
+        return;
+    ::kill(process, SIGKILL);
+    ::waitpid(process, nullptr, 0);
+    process = -1;
 }

@@ -2,6 +2,7 @@
 // The socket and shared memory between the program and its decoder process.
 
 #include <QByteArray>
+#include <sys/types.h>
 
 // The pieces the program and its decoder process talk through: a socket whose
 // messages keep their bounds and may carry one file descriptor, and anonymous
@@ -24,6 +25,12 @@ public:
 private:
     int Fd = -1;
 };
+
+// A process this one started (-1: none).  Whether it still runs: one that ended is
+// reaped and forgotten.
+bool ChildRuns(pid_t& process);
+// Ends it at once and reaps it.
+void KillChild(pid_t& process);
 
 // One end of a SOCK_SEQPACKET socket.
 class TDecoderChannel {

@@ -12,7 +12,8 @@
 // beside the reply.
 
 struct TDecodeRequest {
-    enum TOperation : qint32 { CountImages = 0, ReadImage = 1 };
+    // CheckImages decodes every page and hands back only the count.
+    enum TOperation : qint32 { CountImages = 0, ReadImage = 1, CheckImages = 2 };
     qint32 Operation = ReadImage;
     TImageReadJob Job;
 };

@@ -8,9 +8,9 @@
 
 #include <csignal>
 #include <new>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -24,8 +24,57 @@ void LimitThisProcess(qint64 memoryCap)
     ::setrlimit(RLIMIT_DATA, &data);
 }
 
-// Answers one request; the pixels of a read page go into a new shared area.
-TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUniqueFd& pixels)
+TDecodeReply Refused(EImageRefused::TReason reason)
+{
+    TDecodeReply reply;
+    reply.Status = reason;
+    return reply;
+}
+
+// Every page decoded within the limits; nothing comes back but the count.
+int CheckImagesHere(const TGraphicFormats& formats, const QByteArray& bytes, TImageReadJob job)
+{
+    const int count = CountImagesHere(formats, bytes, job);
+    for (job.Index = 0; job.Index < count; ++job.Index)
+        ReadImageHere(formats, bytes, job);
+    return count;
+}
+
+// The shared area the next page's pixels go into, made ready while the worker waits:
+// fresh shared pages cost as much again as copying a page into them, and the pages of
+// one file or one scan batch are mostly of one size.
+class TSpareArea {
+public:
+    // An area of `size` bytes: the one made ready when it has that size, else a new one.
+    TSharedArea Take(qint64 size)
+    {
+        LastSize = size;
+        std::optional<TSharedArea> ready = std::exchange(Ready, std::nullopt);
+        return ready && ready->Size() == size ? std::move(*ready) : TSharedArea::Create(size);
+    }
+
+    // Makes an area of the last size ready; none past MaxBytes, so an idle worker holds little.
+    void Prepare()
+    {
+        if (Ready || LastSize <= 0 || LastSize > MaxBytes)
+            return;
+        try {
+            Ready.emplace(TSharedArea::Create(LastSize));
+        } catch (const EKelError&) {
+            // none ready: the next page makes its own
+        }
+    }
+
+private:
+    static constexpr qint64 MaxBytes = qint64(128) << 20;
+    std::optional<TSharedArea> Ready;
+    qint64 LastSize = 0;
+};
+
+// Answers one request; the pixels of a read page go into a shared area.
+// `exhausted` tells that the memory cap was reached on the way.
+TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUniqueFd& pixels, bool& exhausted,
+                    TSpareArea& spare)
 {
     TDecodeReply reply;
     try {
@@ -34,59 +83,112 @@ TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUni
             reply.Count = CountImagesHere(formats, bytes, request.Job);
             return reply;
         }
+        if (request.Operation == TDecodeRequest::CheckImages) {
+            reply.Count = CheckImagesHere(formats, bytes, request.Job);
+            return reply;
+        }
         const TReadImage image = ReadImageHere(formats, bytes, request.Job);
         FIBITMAP* bitmap = image.Graphic->Bitmap();
         reply.Format = image.Format;
         reply.Page = LayoutOf(bitmap);
-        TSharedArea area = TSharedArea::Create(PixelBytes(reply.Page));
+        TSharedArea area = spare.Take(PixelBytes(reply.Page));
         CopyPixels(bitmap, area.Data());
         pixels.Reset(::dup(area.Handle()));
     } catch (const EImageRefused& refused) {
         reply.Status = refused.Reason;
     } catch (const std::bad_alloc&) {
         reply.Status = EImageRefused::TooLarge;
+        exhausted = true;
     } catch (const EKelError&) {
         reply.Status = EImageRefused::Damaged;
     }
     return reply;
 }
 
-TDecodeReply Refused(EImageRefused::TReason reason)
+// The worker's side: requests answered one after another in this process until the
+// decoder goes away.  A worker that reached its memory cap answers and ends: what is
+// left of its heap is not trusted with the next file.
+[[noreturn]] void ServeAsWorker(TDecoderChannel channel)
 {
-    TDecodeReply reply;
-    reply.Status = reason;
-    return reply;
+    TSpareArea spare;
+    for (;;) {
+        QByteArray message;
+        TUniqueFd input;
+        if (channel.Receive(message, input) != TDecoderChannel::Received)
+            ::_exit(0);
+        TDecodeRequest request;
+        TUniqueFd pixels;
+        bool exhausted = false;
+        const TDecodeReply reply = Decoded(message, request) && input.IsValid()
+            ? Answer(request, TSharedArea::Open(std::move(input)).Bytes(), pixels, exhausted, spare)
+            : Refused(EImageRefused::Damaged);
+        if (!channel.Send(Encoded(reply), pixels.Get()) || exhausted)
+            ::_exit(0);
+        pixels.Reset();
+        spare.Prepare();
+    }
 }
 
-// Runs one request in a worker process of its own: whatever a file does to it (a crash,
-// an abort, a heap it overruns) ends with the worker, and the next file meets a clean
-// one.  The worker answers over a socket of its own; one that ends without answering
-// leaves the file refused as damaged.
-TDecodeReply AnswerInWorker(const TDecodeRequest& request, TUniqueFd input, TUniqueFd& pixels)
-{
-    auto [fromWorker, workerEnd] = TDecoderChannel::Pair();
-    const pid_t worker = ::fork();
-    if (worker == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        fromWorker.Close();
-        TDecoderChannel toDecoder(workerEnd.Release());
-        TUniqueFd decoded;
-        const TDecodeReply reply = Answer(request, TSharedArea::Open(std::move(input)).Bytes(), decoded);
-        toDecoder.Send(Encoded(reply), decoded.Get());
-        ::_exit(0);  // nothing of the file's doing runs after the answer
+// The process that decodes, forked from the decoder (poppler's global state made ready
+// once before, so PDF pages need no set-up per worker).  It is kept warm between files
+// and replaced only after it has died: whatever a file does to it (a crash, an abort, a
+// heap it overruns) ends with the worker, and the next file meets a fresh one.
+class TDecodeWorker {
+public:
+    explicit TDecodeWorker(int programSocket) : ProgramSocket(programSocket) {}
+    ~TDecodeWorker() { Stop(); }
+
+    // The worker's answer to a request, passed on as it is (the program checks it);
+    // false when the worker died holding the request.
+    bool Ask(const QByteArray& message, int input, QByteArray& answer, TUniqueFd& pixels)
+    {
+        if (!IsRunning() && !Start(input))
+            return false;
+        if (Channel.Send(message, input) && Channel.Receive(answer, pixels) == TDecoderChannel::Received)
+            return true;
+        Stop();
+        return false;
     }
-    workerEnd.Reset();
-    if (worker < 0)
-        return Refused(EImageRefused::TooLarge);
-    QByteArray answer;
-    TDecodeReply reply;
-    const bool answered = fromWorker.Receive(answer, pixels) == TDecoderChannel::Received && Decoded(answer, reply);
-    ::waitpid(worker, nullptr, 0);
-    if (answered)
-        return reply;
-    pixels.Reset();
-    return Refused(EImageRefused::Damaged);
-}
+
+private:
+    bool IsRunning()
+    {
+        if (ChildRuns(Worker))
+            return true;
+        Channel.Close();  // it died between files, or never ran
+        return false;
+    }
+
+    // `input`: the file at hand, which the worker gets through the channel like any other
+    // and so must not keep for its whole life.
+    bool Start(int input)
+    {
+        auto [toWorker, workerEnd] = TDecoderChannel::Pair();
+        const pid_t worker = ::fork();
+        if (worker == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(ProgramSocket);  // the program sees the decoder go when the decoder goes
+            ::close(input);
+            toWorker.Close();
+            ServeAsWorker(TDecoderChannel(workerEnd.Release()));
+        }
+        if (worker < 0)
+            return false;
+        Worker = worker;
+        Channel = std::move(toWorker);
+        return true;
+    }
+
+    void Stop()
+    {
+        Channel.Close();
+        KillChild(Worker);
+    }
+
+    const int ProgramSocket;
+    pid_t Worker = -1;
+    TDecoderChannel Channel;
+};
 
 } // namespace
 
@@ -95,17 +197,22 @@ int RunImageDecoder(int socketFd, qint64 memoryCap)
     LimitThisProcess(memoryCap);
     const auto pdfReady = TPdfGraphic::KeepReaderReady();
     TDecoderChannel channel(socketFd);
+    TDecodeWorker worker(socketFd);
     for (;;) {
         QByteArray message;
         TUniqueFd input;
         if (channel.Receive(message, input) != TDecoderChannel::Received)
             return 0;  // the program is gone
-        TDecodeRequest request;
+        QByteArray answer;
         TUniqueFd pixels;
-        const TDecodeReply reply = Decoded(message, request) && input.IsValid()
-            ? AnswerInWorker(request, std::move(input), pixels)
-            : Refused(EImageRefused::Damaged);
-        if (!channel.Send(Encoded(reply), pixels.Get()))
+        // A worker that died of something else just before it took the file (a signal from
+        // outside, a heap a file before left overrun) gets the file a fresh worker: only a
+        // file that ends two workers in a row is damaged.
+        const bool answered = input.IsValid()
+            && (worker.Ask(message, input.Get(), answer, pixels) || worker.Ask(message, input.Get(), answer, pixels));
+        if (!answered)
+            answer = Encoded(Refused(EImageRefused::Damaged));
+        if (!channel.Send(answer, pixels.Get()))
             return 0;
     }
 }

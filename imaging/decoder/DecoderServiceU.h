@@ -4,6 +4,6 @@
 #include <QtGlobal>
 
 // The decoder process's work: with its data memory capped at memoryCap bytes,
-// answer requests on the socket until the program goes away, each in a worker
-// process of its own.
+// answer requests on the socket until the program goes away, through a worker
+// process kept between files and replaced after it dies.
 int RunImageDecoder(int socketFd, qint64 memoryCap);

@@ -6,11 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -54,12 +52,9 @@ QString TImageDecoder::ProgramPath()
 
 bool TImageDecoder::IsRunning()
 {
-    if (Child < 0)
-        return false;
-    if (::waitpid(Child, nullptr, WNOHANG) == 0)
+    if (ChildRuns(Child))
         return true;
-    Child = -1;  // it died between files
-    Channel.Close();
+    Channel.Close();  // it died between files, or never ran
     return false;
 }
 
@@ -93,11 +88,7 @@ void TImageDecoder::Start()
 void TImageDecoder::Stop()
 {
     Channel.Close();
-    if (Child < 0)
-        return;
-    ::kill(Child, SIGKILL);
-    ::waitpid(Child, nullptr, 0);
-    Child = -1;
+    KillChild(Child);
 }
 
 TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const QByteArray& bytes)
@@ -106,6 +97,13 @@ TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const
         throw Damaged(request.Job);
     TSharedArea input = TSharedArea::Create(bytes.size());
     std::memcpy(input.Data(), bytes.constData(), size_t(bytes.size()));
+    return Ask(request, input);
+}
+
+TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const TSharedArea& input)
+{
+    if (input.Size() == 0)
+        throw Damaged(request.Job);
     const QByteArray message = Encoded(request);
 
     std::lock_guard<std::mutex> guard(Lock);
@@ -151,6 +149,14 @@ TReadImage TImageDecoder::Read(const TGraphicFormats& formats, const QByteArray&
 int TImageDecoder::Count(const QByteArray& bytes, const TImageReadJob& job)
 {
     const int count = Ask({TDecodeRequest::CountImages, job}, bytes).Reply.Count;
+    if (count < 1)
+        throw Damaged(job);
+    return count;
+}
+
+int TImageDecoder::Check(const TSharedArea& bytes, const TImageReadJob& job)
+{
+    const int count = Ask({TDecodeRequest::CheckImages, job}, bytes).Reply.Count;
     if (count < 1)
         throw Damaged(job);
     return count;

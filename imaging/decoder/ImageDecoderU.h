@@ -14,18 +14,24 @@ struct TDecodeRequest;
 // The program's decoder process: files from outside are decoded there, so that a
 // file that crashes a decoder, aborts it or eats its memory is reported as damaged
 // and the program goes on.  The process is started at first use, kept running
-// between files and started again after it dies.
+// between files and started again after it dies; it decodes in a worker process of
+// its own, kept warm between files and replaced after it dies.
 class TImageDecoder {
 public:
     static TImageDecoder& Instance();
 
-    // Settings, read when the process (re)starts.
+    static constexpr qint64 DefaultMemoryCap = qint64(3) << 30;
+    static constexpr int DefaultReplyTimeoutMs = 120000;
+
+    // Settings (KelReadImagingSettings), read when the process (re)starts.
     QString Program;                           // empty: found at first use (see ProgramPath)
-    qint64 MemoryCap = qint64(3) << 30;        // data memory granted to the process
-    int ReplyTimeoutMs = 120000;               // a file that keeps it busy longer is damaged
+    qint64 MemoryCap = DefaultMemoryCap;       // data memory granted to the process
+    int ReplyTimeoutMs = DefaultReplyTimeoutMs;  // a file that keeps it busy longer is damaged
 
     TReadImage Read(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
     int Count(const QByteArray& bytes, const TImageReadJob& job);
+    // Every page decoded, none handed back: the page count of a file that decodes whole.
+    int Check(const TSharedArea& bytes, const TImageReadJob& job);
 
     pid_t ProcessId() const { return Child; }  // -1 while none runs
 
@@ -37,6 +43,7 @@ public:
 private:
     struct TExchange;
     TExchange Ask(const TDecodeRequest& request, const QByteArray& bytes);
+    TExchange Ask(const TDecodeRequest& request, const TSharedArea& input);
     void Start();
     void Stop();
     bool IsRunning();

@@ -229,6 +229,11 @@ std::unique_ptr<TDibGraphic> TGraphicFormats::Load(const QByteArray& bytes, cons
     return TImageDecoder::Instance().Read(*this, bytes, JobFor(source, index)).Graphic;
 }
 
+int TGraphicFormats::CheckImages(const TSharedArea& bytes, const TImageSource& source) const
+{
+    return TImageDecoder::Instance().Check(bytes, JobFor(source, 0));
+}
+
 QByteArray TGraphicFormats::ReadRegisteredFile(const QString& fileName) const
 {
     if (!IsFileFormatRegistered(fileName))

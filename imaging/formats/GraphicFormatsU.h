@@ -102,6 +102,8 @@ struct TImageSource {
 };
 
 // Which graphic class stands for which file extension.
+class TSharedArea;
+
 class TGraphicFormats {
 public:
     using TFactory = std::function<std::unique_ptr<TDibGraphic>()>;
@@ -128,6 +130,8 @@ public:
     // naming the file; a name of no registered format raises the unsupported-format error.
     int ImageCount(const QByteArray& bytes, const TImageSource& source) const;
     std::unique_ptr<TDibGraphic> Load(const QByteArray& bytes, const TImageSource& source, int index = 0) const;
+    // Every page decoded and let go, as an import checks a file before storing it: its page count.
+    int CheckImages(const TSharedArea& bytes, const TImageSource& source) const;
     int FileImageCount(const QString& fileName) const;
     std::unique_ptr<TDibGraphic> LoadFile(const QString& fileName, int index = 0) const;
     std::vector<std::unique_ptr<TDibGraphic>> LoadAllFromFile(const QString& fileName) const;

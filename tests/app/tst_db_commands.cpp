@@ -7,6 +7,7 @@
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
+#include "imaging/formats/GraphicFormatsU.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -161,6 +162,20 @@ private Q_SLOTS:
             QSettings(QStringLiteral("KelSoft"), QStringLiteral("vydms")).remove(QStringLiteral("DbUserName"));
         }
         TKelTestDatabase::adminExec(QStringLiteral("DROP ROLE IF EXISTS ") + account);
+    }
+
+    // The program takes the image decoder's limits from its settings file.
+    void imagingLimitsComeFromTheSettingsFile()
+    {
+        QSettings settings(QStringLiteral("KelSoft"), QStringLiteral("vydms"));
+        settings.setValue(QStringLiteral("Imaging/MaxPageWidth"), 640);
+        settings.sync();
+        const TVyMyApp limited;
+        QCOMPARE(TGraphicFormats::Instance().Limits.MaxWidth, 640);
+        settings.remove(QStringLiteral("Imaging"));
+        settings.sync();
+        const TVyMyApp unlimited;
+        QCOMPARE(TGraphicFormats::Instance().Limits.MaxWidth, TImageLimits().MaxWidth);
     }
 
     void initDbRefusesANewerDatabaseUntouched()

@@ -2,14 +2,19 @@
 // content, filed under the chosen folder, nothing half-stored, stopping when
 // asked, and memory that does not grow with the file.
 #include "KelTestDbU.h"
+#include "KelTestPicturesU.h"
 
 #include "archive/FileIntakeU.h"
 #include "db/KelErrorsU.h"
+#include "imaging/ImagingErrorU.h"
 
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // Anonymous memory of this process in kilobytes, as the kernel counts it.
@@ -117,9 +122,7 @@ private Q_SLOTS:
 
     void filesBecomeRowsWithTheirContent()
     {
-        QByteArray binary(300000, '\0');
-        for (int i = 0; i < binary.size(); ++i)
-            binary[i] = char(i * 7);
+        const QByteArray binary = KelPngBytes(400, 300);
         const QString picture = makeFile(QStringLiteral("صفحة 'أولى'.png"), binary);
         const QString text = makeFile(QStringLiteral("notes"), QByteArray("plain text\n"));
         const QList<qlonglong> underFolder = KelImportFiles(*m_connection, {picture}, {90400, 90500, 90600});
@@ -166,6 +169,37 @@ private Q_SLOTS:
             QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'bad'")));
         bad.next();
         QCOMPARE(bad.value(0).toInt(), 0);
+    }
+
+    // Damaged pictures are decoded before they are stored and refused by name;
+    // the good picture between them goes in.
+    void damagedPicturesAreRefusedByName()
+    {
+        const QStringList damaged{QStringLiteral("ico-heap-overflow.ico"), QStringLiteral("tiff-assert-abort.tif"),
+                                  QStringLiteral("ico-bomb-named-tif-26-bytes.tif")};
+        QStringList files;
+        for (const QString& name : damaged) {
+            QFile fixture(QStringLiteral(KEL_TEST_DATA "/damaged-images/") + name);
+            QVERIFY(fixture.open(QIODevice::ReadOnly));
+            files << makeFile(name, fixture.readAll());
+        }
+        const QByteArray page = KelPngBytes();
+        files.insert(1, makeFile(QStringLiteral("good.png"), page));
+        try {
+            KelImportFiles(*m_connection, files, {90400, 90500, QVariant()});
+            QFAIL("the damaged pictures were stored");
+        } catch (const EKelImportError& report) {
+            QCOMPARE(report.Stored.size(), 1);
+            QCOMPARE(row(report.Stored.first()).value(5).toByteArray(), page);
+            for (const QString& name : damaged)
+                QVERIFY2(report.message().contains(EImageRefused::Text(EImageRefused::Damaged, name))
+                             || report.message().contains(EImageRefused::Text(EImageRefused::TooLarge, name)),
+                         qPrintable(report.message()));
+        }
+        QCOMPARE(fileCount(), 1);
+        for (const QString& name : damaged)
+            QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE NAME = ?"),
+                               {name}).toInt(), 0);
     }
 
     // Files whose reading goes wrong, without any timing: the kernel's own
@@ -225,7 +259,7 @@ private Q_SLOTS:
     {
         constexpr qint64 chunk = 1024 * 1024;
         constexpr qint64 size = 256 * chunk;
-        QFile file(m_files.filePath(QStringLiteral("large.tif")));
+        QFile file(m_files.filePath(QStringLiteral("large.bin")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         {
             QByteArray bytes(chunk, Qt::Uninitialized);
@@ -251,6 +285,67 @@ private Q_SLOTS:
             QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT substr(BIN_ON_DB, ?, 16) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
                                {at + 1, keys.first()}).toByteArray(), expected);
         }
+    }
+
+    // An import killed (kill -9) leaves no row without its whole content, and
+    // the archive takes the next import.  The importer tells when it has
+    // stored `killedAfter` files of the batch; it never gets to commit.
+    void killedImportLeavesNoRowWithoutItsContent_data()
+    {
+        QTest::addColumn<int>("killedAfter");
+        QTest::newRow("while the large file streams") << 1;
+        QTest::newRow("everything streamed, not committed") << 2;
+    }
+    void killedImportLeavesNoRowWithoutItsContent()
+    {
+        QFETCH(int, killedAfter);
+        const QByteArray small("small file");
+        const QString first = makeFile(QStringLiteral("first.bin"), small);
+        const qint64 largeSize = 64 * 1024 * 1024;
+        const QString large = makeFile(QStringLiteral("large.bin"), QByteArray(largeSize, 'L'));
+        const QStringList files{first, large};
+        int told[2];
+        QVERIFY(::pipe(told) == 0);
+        const pid_t importer = ::fork();
+        if (importer == 0) {
+            ::close(told[0]);
+            try {
+                TKelConnection connection(QStringLiteral("killed_import")); // a connection of its own
+                m_db->open(connection, false);
+                KelImportFiles(connection, files, {90400, 90500, QVariant()}, [&](int done, int total) {
+                    if (done == killedAfter)
+                        (void)!::write(told[1], "!", 1);
+                    if (done == total)
+                        ::pause(); // the batch stays open until the kill
+                    return true;
+                });
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        char signal = 0;
+        const bool reached = ::read(told[0], &signal, 1) == 1;
+        ::kill(importer, SIGKILL);
+        int status = 0;
+        ::waitpid(importer, &status, 0);
+        ::close(told[0]);
+        QVERIFY(reached);
+        QVERIFY(WIFSIGNALED(status));
+
+        const auto fileRows = [&] {
+            return KelScalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 0")).toInt();
+        };
+        const auto wholeRows = [&] {
+            return KelScalar(*m_connection,
+                             QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 0 AND "
+                                            "((NAME = 'first.bin' AND length(BIN_ON_DB) = ?) OR (NAME = 'large.bin' AND length(BIN_ON_DB) = ?))"),
+                             {small.size(), largeSize}).toInt();
+        };
+        QCOMPARE(fileRows(), 0);
+        QCOMPARE(KelImportFiles(*m_connection, files, {90400, 90500, QVariant()}).size(), 2);
+        QCOMPARE(fileRows(), 2);
+        QCOMPARE(wholeRows(), 2);
     }
 
     void stoppingKeepsWhatIsStored()

@@ -4,6 +4,7 @@
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
+#include "KelTestPicturesU.h"
 #include "KelTestUsersU.h"
 
 #include "archive/AddFolderForm.h"
@@ -583,7 +584,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
         QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 3000)); // a folder row is selected
-        const QString path = writeFile(QStringLiteral("scan.png"), "not really a picture");
+        const QString path = writeFile(QStringLiteral("scan.png"), KelPngBytes());
         m_dialogs->answerFile(path);
         m_screen->AddPicture();
         QCOMPARE(m_screen->VyQFolders->RecordCount(), 3);

@@ -4,11 +4,13 @@
 
 #include "imaging/decoder/DecoderChannelU.h"
 #include "imaging/decoder/DecoderMessagesU.h"
+#include "imaging/decoder/DecoderSettingsU.h"
 #include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/decoder/ImageDecoderU.h"
 #include "imaging/ImagingErrorU.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
@@ -43,6 +45,33 @@ qint64 PeakResidentKb()
     return -1;
 }
 
+// The worker process the decoder decodes in, -1 while it has none.
+pid_t WorkerOf(pid_t decoder)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(decoder));
+    if (!children.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> workers = children.readAll().simplified().split(' ');
+    return workers.size() == 1 && !workers.first().isEmpty() ? pid_t(workers.first().toInt()) : -1;
+}
+
+pid_t CurrentWorker()
+{
+    return WorkerOf(TImageDecoder::Instance().ProcessId());
+}
+
+// Reads the imaging settings from a settings file holding these lines of its "Imaging" group.
+void ReadImagingSettings(const QString& lines)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vydms.conf"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(("[Imaging]\n" + lines + "\n").toUtf8());
+    file.close();
+    KelReadImagingSettings(QSettings(path, QSettings::IniFormat), Formats(), TImageDecoder::Instance());
+}
+
 } // namespace
 
 class TstDecoder : public QObject {
@@ -52,9 +81,18 @@ private Q_SLOTS:
     void damagedFilesAreRefusedByName_data();
     void damagedFilesAreRefusedByName();
     void aDecoderThatDiesIsStartedAgain();
+    void oneWorkerDecodesFileAfterFile();
+    void pagesComeBackWholeWhateverTheirSizes();
+    void aWorkerThatDiesIsReplacedForTheNextFile_data();
+    void aWorkerThatDiesIsReplacedForTheNextFile();
     void decoderMemoryIsCapped();
     void decodedPagesAreCheckedBeforeTheyAreTrusted_data();
     void decodedPagesAreCheckedBeforeTheyAreTrusted();
+    void pageLimitsComeFromTheSettingsFile_data();
+    void pageLimitsComeFromTheSettingsFile();
+    void decoderSettingsComeFromTheSettingsFile_data();
+    void decoderSettingsComeFromTheSettingsFile();
+    void cleanup() { ReadImagingSettings({}); }
 };
 
 void TstDecoder::damagedFilesAreRefusedByName_data()
@@ -106,6 +144,58 @@ void TstDecoder::aDecoderThatDiesIsStartedAgain()
     QCOMPARE(Comparable(*page), Comparable(PatternGraphic(60, 90, QImage::Format_RGB32)));
     QVERIFY(TImageDecoder::Instance().ProcessId() > 0);
     QVERIFY(TImageDecoder::Instance().ProcessId() != first);
+}
+
+void TstDecoder::oneWorkerDecodesFileAfterFile()
+{
+    QCOMPARE(Formats().Load(PngPage(), {"first.png", {}, {}})->Width(), 60);
+    const pid_t worker = CurrentWorker();
+    QVERIFY(worker > 0);
+    QCOMPARE(Formats().Load(PngPage(), {"second.png", {}, {}})->Width(), 60);
+    QCOMPARE(Formats().ImageCount(PngPage(), {"third.png", {}, {}}), 1);
+    QCOMPARE(CurrentWorker(), worker);
+}
+
+// The worker hands pages back in areas it makes ready between files: each page comes
+// back as it is, whether the one before had its size or another.
+void TstDecoder::pagesComeBackWholeWhateverTheirSizes()
+{
+    const QList<QSize> sizes{{60, 90}, {60, 90}, {90, 60}, {61, 90}, {60, 90}};
+    for (int seed = 0; seed < sizes.size(); ++seed) {
+        const TDibGraphic expected = PatternGraphic(sizes[seed].width(), sizes[seed].height(), QImage::Format_RGB32, seed);
+        TPngGraphic png;
+        png.Assign(expected);
+        const auto page = Formats().Load(png.SaveToBytes(), {"page.png", {}, {}});
+        QCOMPARE(Comparable(*page), Comparable(expected));
+    }
+}
+
+void TstDecoder::aWorkerThatDiesIsReplacedForTheNextFile_data()
+{
+    QTest::addColumn<QString>("killer");  // a damaged file that ends the worker; empty: a signal between files
+
+    QTest::newRow("killed between two files") << QString();
+    QTest::newRow("killed by an aborting TIFF") << "tiff-assert-abort.tif";
+}
+
+void TstDecoder::aWorkerThatDiesIsReplacedForTheNextFile()
+{
+    QFETCH(QString, killer);
+
+    QCOMPARE(Formats().Load(PngPage(), {"before.png", {}, {}})->Width(), 60);
+    const pid_t decoder = TImageDecoder::Instance().ProcessId();
+    const pid_t worker = CurrentWorker();
+    QVERIFY(worker > 0);
+    if (killer.isEmpty())
+        ::kill(worker, SIGKILL);
+    else
+        QVERIFY_THROWS_EXCEPTION(EImageRefused, Formats().Load(Fixture(killer), {killer, {}, {}}));
+
+    const auto page = Formats().Load(PngPage(), {"after.png", {}, {}});
+    QCOMPARE(Comparable(*page), Comparable(PatternGraphic(60, 90, QImage::Format_RGB32)));
+    QCOMPARE(TImageDecoder::Instance().ProcessId(), decoder);
+    QVERIFY(CurrentWorker() > 0);
+    QVERIFY(CurrentWorker() != worker);
 }
 
 void TstDecoder::decoderMemoryIsCapped()
@@ -160,6 +250,61 @@ void TstDecoder::decodedPagesAreCheckedBeforeTheyAreTrusted()
     layout.Pitch = pitch;
     auto area = std::make_shared<TSharedArea>(TSharedArea::Create(areaBytes));
     QCOMPARE(BitmapFrom(layout, area, TImageLimits()) != nullptr, accepted);
+}
+
+void TstDecoder::pageLimitsComeFromTheSettingsFile_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("accepted");  // a page of 1200 × 1000 pixels
+
+    QTest::newRow("none: the defaults") << "" << true;
+    QTest::newRow("narrower") << "MaxPageWidth=1199" << false;
+    QTest::newRow("lower") << "MaxPageHeight=999" << false;
+    QTest::newRow("fewer pixel bytes") << "MaxPageMegabytes=2" << false;
+    QTest::newRow("just wide and high enough") << "MaxPageWidth=1200\nMaxPageHeight=1000\nMaxPageMegabytes=5" << true;
+    QTest::newRow("not a number: the default") << "MaxPageWidth=narrow" << true;
+    QTest::newRow("zero: the default") << "MaxPageWidth=0" << true;
+}
+
+void TstDecoder::pageLimitsComeFromTheSettingsFile()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, accepted);
+
+    TPngGraphic png;
+    png.Assign(PatternGraphic(1200, 1000, QImage::Format_RGB32));
+    const QByteArray page = png.SaveToBytes();
+    ReadImagingSettings(settings);
+    try {
+        QCOMPARE(Formats().Load(page, {"page.png", {}, {}})->Width(), 1200);
+        QVERIFY(accepted);
+    } catch (const EImageRefused& refused) {
+        QVERIFY(!accepted);
+        QCOMPARE(refused.Reason, EImageRefused::TooLarge);
+    }
+}
+
+void TstDecoder::decoderSettingsComeFromTheSettingsFile_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<qint64>("memoryCap");
+    QTest::addColumn<int>("timeoutMs");
+
+    QTest::newRow("none: the defaults") << "" << (qint64(3) << 30) << 120000;
+    QTest::newRow("both set") << "DecoderMemoryMegabytes=512\nDecoderTimeoutSeconds=30" << (qint64(512) << 20) << 30000;
+    QTest::newRow("past what a timeout holds: the default") << "DecoderTimeoutSeconds=3000000" << (qint64(3) << 30) << 120000;
+    QTest::newRow("negative: the default") << "DecoderMemoryMegabytes=-1" << (qint64(3) << 30) << 120000;
+}
+
+void TstDecoder::decoderSettingsComeFromTheSettingsFile()
+{
+    QFETCH(QString, settings);
+    QFETCH(qint64, memoryCap);
+    QFETCH(int, timeoutMs);
+
+    ReadImagingSettings(settings);
+    QCOMPARE(TImageDecoder::Instance().MemoryCap, memoryCap);
+    QCOMPARE(TImageDecoder::Instance().ReplyTimeoutMs, timeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TstDecoder)
