@@ -1,6 +1,6 @@
 #include "archive/DocumentContentsU.h"
 
-#include "archive/SqlIdentifierU.h"
+#include "db/KelIdentifierU.h"
 
 int KelDocumentFileCount(TKelConnection& connection, const QVariant& document)
 {
@@ -26,7 +26,7 @@ void deleteTemplateRows(TKelConnection& connection, const QVariant& document, co
         // The name comes from data: only a plain name of an existing table is used.
         KelCheckIdentifier(table, QStringLiteral("T_METADATA.TABLE_NAME"));
         if (tableExists(connection, table))
-            connection.exec(connection.render(QStringLiteral("DELETE FROM {archive}.%1 WHERE %2 = ?").arg(table, column)), {document});
+            connection.execWrite(QStringLiteral("DELETE FROM {archive}.%1 WHERE %2 = ?").arg(table, column), {document});
     }
 }
 } // namespace

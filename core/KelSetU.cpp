@@ -154,7 +154,7 @@ void TKelSet::fetch()
         row.id = m_nextId++;
         m_rows.push_back(std::move(row));
     };
-    KelReadRows(db, db.render(m_commandText), Params, describe, keep);
+    KelReadRows(db, m_commandText, Params, describe, keep);
 }
 
 void TKelSet::Close()
@@ -622,9 +622,9 @@ bool TKelSet::applyChange(qint64 id)
     const std::optional<TKelStatement> statement = statementFor(*row);
     if (!statement)
         return true;
-    QSqlQuery query = connection().exec(statement->text, statement->values);
+    const int affected = connection().execWrite(statement->text, statement->values);
     const bool matchesEveryValue = !m_keyGenerator && row->change->kind != ChangeKind::Inserted;
-    if (matchesEveryValue && query.numRowsAffected() == 0)
+    if (matchesEveryValue && affected == 0)
         throw EKelDBError(QStringLiteral("لم يعثر على السجل، ربما غيره أو حذفه مستخدم آخر"));
     return true;
 }

@@ -95,8 +95,8 @@ void TSampleArchive::refuseFilledArchive()
 {
     // The general template at the top level comes with every new archive.
     for (const auto& [table, rows] : {std::pair{"VYPROJECTS", "1 = 1"}, std::pair{"T_METADATA", "COALESCE(PROJID, -1) <> 0"}}) {
-        QSqlQuery query = m_connection.exec(m_connection.render(QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE %2")
-                                                                    .arg(QLatin1String(table), QLatin1String(rows))));
+        QSqlQuery query = m_connection.exec(
+            QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE %2").arg(QLatin1String(table), QLatin1String(rows)));
         if (query.next() && query.value(0).toLongLong() > 0)
             throw EKelError(QStringLiteral("الأرشيف ليس فارغاً (الجدول %1 فيه بيانات)، ولا يُضاف إليه الأرشيف التجريبي")
                                 .arg(QLatin1String(table)));
@@ -233,8 +233,8 @@ void TSampleArchive::addVersions()
 {
     // Earlier contents of a few pages: keep the current content as a
     // version, then give the file a newer page.
-    QSqlQuery pages = m_connection.exec(m_connection.render(QStringLiteral(
-        "SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_MIME = 'image/tiff' ORDER BY ID")));
+    QSqlQuery pages = m_connection.exec(QStringLiteral(
+        "SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_MIME = 'image/tiff' ORDER BY ID"));
     QList<qlonglong> files;
     while (pages.next() && files.size() < 6)
         files << pages.value(0).toLongLong();
@@ -245,8 +245,8 @@ void TSampleArchive::addVersions()
         if (i % 2 == 0) // two versions for some
             m_connection.run(QStringLiteral("archive.copy_file_to_versions"),
                              {{QStringLiteral("pid"), files.at(i)}, {QStringLiteral("puser"), m_connection.applicationUser()}});
-        m_connection.exec(m_connection.render(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = ? WHERE ID = ?")),
-                          {m_pages.at((i + 1) % m_pages.size()), files.at(i)});
+        m_connection.execWrite(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = ? WHERE ID = ?"),
+                               {m_pages.at((i + 1) % m_pages.size()), files.at(i)});
     }
 }
 
