@@ -1,6 +1,5 @@
 #include "core/KelSetU.h"
 
-#include "core/KelAppU.h"
 #include "core/KelSetGeneratorU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelTextLimitsU.h"
@@ -17,12 +16,10 @@ struct TKelSet::TRowChange {
 };
 
 namespace {
+// Until the application installs its own, a refused write's message goes nowhere.
 std::function<void(const QString&)>& pendingErrorSink()
 {
-    static std::function<void(const QString&)> sink = [](const QString& message) {
-        if (TKelApp* app = KelApp())
-            app->PendingError = message;
-    };
+    static std::function<void(const QString&)> sink = [](const QString&) {};
     return sink;
 }
 

@@ -61,6 +61,7 @@ private Q_SLOTS:
         m_grid->setColumns({{QStringLiteral("NAME"), QStringLiteral("الاسم")},
                             {QStringLiteral("QTY"), QStringLiteral("الكمية")},
                             {QStringLiteral("DONE"), QStringLiteral("منجز")}});
+        TKelActionList::setFilterPanelMaker(KelMakeFilterPanel); // what the application does at start-up
         m_list = new TKelActionList(m_screen.get());
         m_list->sqlstr = QStringLiteral("SELECT * FROM P");
         m_list->HasSeqOrdr = false;
