@@ -33,7 +33,7 @@ qlonglong addDocument(TKelConnection& connection, qlonglong project)
 {
     const qlonglong id = nextId(connection);
     connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME, ZSTATUSID, ISDELETED) "
-                                                     "VALUES (?, ?, 'Auto', 1, 'no')"),
+                                   "VALUES (?, ?, 'Auto', 1, 'no')"),
                     {id, project});
     return id;
 }
@@ -101,8 +101,7 @@ private Q_SLOTS:
         KEL_TEST_DATABASE(db);
         TKelConnection connection(QStringLiteral("archive"));
         db.open(connection);
-        QSqlQuery query = connection.exec(QStringLiteral("SELECT %1 FROM {archive}.%2 WHERE 1 = 0")
-                                                                .arg(columns, table));
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT %1 FROM {archive}.%2 WHERE 1 = 0").arg(columns, table));
         QCOMPARE(qsizetype(query.record().count()), columns.split(QLatin1Char(',')).size());
     }
 
@@ -138,7 +137,7 @@ private Q_SLOTS:
         const qlonglong id = nextId(connection);
         // The shape of the workspace's generated insert: every column but NodeName.
         connection.exec(QStringLiteral("INSERT INTO {archive}.V_PROJECTS (ID, PRNT, NAME, PRNTID, lvl) "
-                                                         "VALUES (?, ?, ?, ?, ?)"),
+                                       "VALUES (?, ?, ?, ?, ?)"),
                         {id, parent, QStringLiteral("العقود"), parent, QVariant()});
         QCOMPARE(KelScalar(connection, QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toLongLong(), parent);
         QCOMPARE(KelScalar(connection, QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toString(),
@@ -293,7 +292,7 @@ private Q_SLOTS:
 
         connection.setApplicationUser(QStringLiteral("خالد"));
         connection.exec(QStringLiteral("UPDATE {archive}.%1 SET %2 = 'ب', VYCRT_USER = 'مزور' WHERE ID = ?")
-                                              .arg(table, column),
+                            .arg(table, column),
                         {id});
         QSqlQuery updated = connection.exec(select, {id});
         QVERIFY(updated.next());
