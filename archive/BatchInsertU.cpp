@@ -9,9 +9,8 @@ TKelBatchInsert::TKelBatchInsert(TKelConnection& connection, const QString& tabl
 QString TKelBatchInsert::statementFor(int rows) const
 {
     const QString row = QLatin1Char('(') + QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    return m_connection.render(QStringLiteral("INSERT INTO {archive}.%1 (%2) VALUES %3")
-                                   .arg(m_table, m_columns.join(QStringLiteral(", ")),
-                                        QStringList(rows, row).join(QLatin1Char(','))));
+    return QStringLiteral("INSERT INTO {archive}.%1 (%2) VALUES %3")
+        .arg(m_table, m_columns.join(QStringLiteral(", ")), QStringList(rows, row).join(QLatin1Char(',')));
 }
 
 void TKelBatchInsert::write(QSqlQuery& query, int rows)

@@ -1,7 +1,7 @@
 #include "archive/DocumentContentsU.h"
 
 #include "archive/ArchiveStoreU.h"
-#include "archive/SqlIdentifierU.h"
+#include "db/KelIdentifierU.h"
 
 namespace {
 // The document's row in its template's table and its rows in the detail table.
@@ -13,7 +13,7 @@ void deleteTemplateRows(TKelConnection& connection, const QVariant& document, co
         if (KelArchiveStore::tableColumns(connection, table.name).isEmpty())
             continue;
         const QString column = table.detail ? QStringLiteral("MASTERID") : QStringLiteral("ID");
-        connection.exec(connection.render(QStringLiteral("DELETE FROM {archive}.%1 WHERE %2 = ?").arg(table.name, column)), {document});
+        connection.execWrite(QStringLiteral("DELETE FROM {archive}.%1 WHERE %2 = ?").arg(table.name, column), {document});
     }
 }
 } // namespace

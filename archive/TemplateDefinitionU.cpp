@@ -1,7 +1,7 @@
 #include "archive/TemplateDefinitionU.h"
 
-#include "archive/SqlIdentifierU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelIdentifierU.h"
 
 #include <QFile>
 #include <QJsonArray>

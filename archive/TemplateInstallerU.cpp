@@ -87,7 +87,7 @@ void TKelTemplateInstaller::createTable(const QString& table, const QStringList&
     QStringList columns = ownColumns;
     for (const TKelTemplateField& field : fields)
         columns << field.column + QLatin1Char(' ') + field.sqlType;
-    m_connection.exec(m_connection.render(QStringLiteral("CREATE TABLE {archive}.%1 (%2)").arg(table, columns.join(QStringLiteral(", ")))));
+    m_connection.exec(QStringLiteral("CREATE TABLE {archive}.%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
 }
 
 qlonglong TKelTemplateInstaller::insertTemplate(const QVariant& project, const QVariant& parent, const QString& obj,
@@ -120,8 +120,8 @@ qlonglong TKelTemplateInstaller::create(const TKelTemplateDefinition& definition
     if (definition.grid) {
         const TKelTemplateGrid& grid = *definition.grid;
         createTable(grid.table, {detailOwnColumns}, grid.columns);
-        m_connection.exec(m_connection.render(
-            QStringLiteral("CREATE INDEX %1 ON {archive}.%2 (MASTERID)").arg(masterIndexName(grid.table), grid.table)));
+        m_connection.exec(
+            QStringLiteral("CREATE INDEX %1 ON {archive}.%2 (MASTERID)").arg(masterIndexName(grid.table), grid.table));
         // The detail template hangs on its main template only: attached to
         // the project too, it would win the project's template lookup.
         insertTemplate(QVariant(), main, grid.json, grid.table, grid.caption, grid.columns);

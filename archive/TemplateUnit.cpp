@@ -5,6 +5,7 @@
 #include "core/KelDialogsU.h"
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelIdentifierU.h"
 #include "db/KelSequencesU.h"
 #include "framework/grid/DoxDBGrid.h"
 #include "framework/controls/KelDBEditU.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,21 +36,15 @@ QString templateError(const QString& templateName, const QString& problem)
     return QStringLiteral("القالب «%1» غير صالح: %2").arg(templateName, problem);
 }
 
-bool isPlainName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
-
 void requireColumns(TKelConnection& connection, const QString& table, const QStringList& wanted, const QString& templateName)
 {
-    if (!isPlainName(table))
+    if (!KelIsPlainIdentifier(table))
         throw EKelError(templateError(templateName, QStringLiteral("اسم الجدول «%1» غير مقبول").arg(table)));
     const QStringList columns = KelArchiveStore::tableColumns(connection, table);
     if (columns.isEmpty())
         throw EKelError(templateError(templateName, QStringLiteral("الجدول %1 غير موجود في قاعدة البيانات").arg(table)));
     for (const QString& column : wanted) {
-        if (!isPlainName(column) || !columns.contains(column.toUpper()))
+        if (!KelIsPlainIdentifier(column) || !columns.contains(column.toUpper()))
             throw EKelError(templateError(templateName, QStringLiteral("العمود «%1» غير موجود في الجدول %2").arg(column, table)));
     }
 }
@@ -325,7 +319,7 @@ void TTemplateForm::Save()
         TKelTransaction transaction(m_connection);
         for (TKelSet* set : sets)
             for (const TKelStatement& statement : set->PendingStatements())
-                m_connection.exec(statement.text, statement.values);
+                m_connection.execWrite(statement.text, statement.values);
         transaction.commit();
     }
     for (TKelSet* set : sets)

@@ -3,8 +3,9 @@
 #include "db/KelConnectionU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelPgParamsU.h"
-
-#include <QSqlDriver>
+#include "db/KelPgReaderU.h"
+#include "db/KelPgTypesU.h"
+#include "db/KelReaderValuesU.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -50,19 +51,6 @@ std::int64_t TKelBareRows::firstInteger() const
 }
 
 namespace {
-template <typename Handle> Handle driverHandle(TKelConnection& connection)
-{
-    return *static_cast<const Handle*>(connection.database().driver()->handle().constData());
-}
-
-QVariant named(const QVariantMap& params, const QString& name)
-{
-    for (auto it = params.begin(); it != params.end(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
-}
-
 TKelBareRows readSqlite(sqlite3* db, const QString& text, const QVariantMap& params)
 {
     const QByteArray sql = text.toUtf8();
@@ -70,7 +58,7 @@ TKelBareRows readSqlite(sqlite3* db, const QString& text, const QVariantMap& par
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
         throw EKelDBError(QString::fromUtf8(sqlite3_errmsg(db)));
     for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QVariant value = named(params, QString::fromUtf8(sqlite3_bind_parameter_name(statement, i) + 1));
+        const QVariant value = KelRowParameter(params, QString::fromUtf8(sqlite3_bind_parameter_name(statement, i) + 1));
         if (value.typeId() == QMetaType::QString) {
             const QByteArray utf8 = value.toString().toUtf8();
             sqlite3_bind_text(statement, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -105,21 +93,12 @@ TKelBareRows readSqlite(sqlite3* db, const QString& text, const QVariantMap& par
 
 bool isIntegerType(Oid type)
 {
-    return type == 20 || type == 21 || type == 23; // int8, int2, int4
+    return type == KelPgType::Int8 || type == KelPgType::Int2 || type == KelPgType::Int4;
 }
 
 TKelBareRows readPostgres(PGconn* conn, const QString& text, const QVariantMap& params)
 {
-    QStringList names;
-    const QByteArray sql = KelPgText::numberNamed(text, names).toUtf8();
-    TKelPgParams parameters;
-    for (const QString& name : std::as_const(names))
-        parameters.add(named(params, name));
-    KelPgFinishPending(conn);
-    if (!PQsendQueryParams(conn, sql.constData(), parameters.count(), nullptr, parameters.values.data(),
-                           parameters.lengths.data(), parameters.formats.data(), 0) ||
-        !PQsetSingleRowMode(conn))
-        throw EKelDBError(QString::fromUtf8(PQerrorMessage(conn)));
+    KelSendPgRowByRow(conn, text, params);
     TKelBareRows rows;
     std::vector<bool> integer;
     QString failure;
@@ -160,6 +139,6 @@ TKelBareRows KelBareRead(TKelConnection& connection, const QString& text, const 
 {
     connection.ensureOpen();
     if (connection.dialect().backend() == TKelBackend::SQLite)
-        return readSqlite(driverHandle<sqlite3*>(connection), text, params);
-    return readPostgres(driverHandle<PGconn*>(connection), text, params);
+        return readSqlite(connection.nativeHandle<sqlite3*>(), text, params);
+    return readPostgres(connection.nativeHandle<PGconn*>(), text, params);
 }

@@ -27,7 +27,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -52,8 +51,8 @@ qlonglong addProject(TKelConnection& db, int documents)
     shape.filesPerDocument = 3;
     shape.contentBytes = 64;
     KelGenerateLargeArchive(db, shape);
-    QSqlQuery query = db.exec(db.render(QStringLiteral(
-        "SELECT PROJID FROM {archive}.VYPROJ_DOCS GROUP BY PROJID HAVING count(*) = ? ORDER BY PROJID DESC")), {documents});
+    QSqlQuery query = db.exec(QStringLiteral(
+        "SELECT PROJID FROM {archive}.VYPROJ_DOCS GROUP BY PROJID HAVING count(*) = ? ORDER BY PROJID DESC"), {documents});
     if (!query.next())
         throw EKelError(QStringLiteral("the generated project is missing"));
     return query.value(0).toLongLong();
@@ -137,7 +136,6 @@ void bareImport(TKelConnection& db, const QStringList& paths)
 {
     const QList<qlonglong> keys = KelReserveKeys(db, int(paths.size()));
     const QString text = db.render(ImportRow);
-    const QVariant handle = db.database().driver()->handle();
     const auto eachFile = [&](const auto& insert) {
         for (int i = 0; i < paths.size(); ++i) {
             QFile file(paths.at(i));
@@ -148,7 +146,7 @@ void bareImport(TKelConnection& db, const QStringList& paths)
         }
     };
     if (db.dialect().backend() == TKelBackend::SQLite) {
-        sqlite3* lite = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3* lite = db.nativeHandle<sqlite3*>();
         const QByteArray sql = text.toUtf8();
         sqlite3_stmt* statement = nullptr;
         sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
@@ -166,7 +164,7 @@ void bareImport(TKelConnection& db, const QStringList& paths)
             throw EKelDBError(QString::fromUtf8(sqlite3_errmsg(lite)));
         return;
     }
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* conn = db.nativeHandle<PGconn*>();
     KelPgFinishPending(conn);
     const QByteArray sql = KelPgText::numberPositional(text).toUtf8();
     const auto command = [&](const char* statement) { PQclear(PQexec(conn, statement)); };
@@ -191,7 +189,7 @@ void measureImport(TKelConnection& db, const QString& backend, int files, int ki
     // Each side starts from the same table: the rows of the side before are removed, untimed.
     const auto timed = [&](const std::function<void()>& import) {
         const double seconds = KelSeconds(import);
-        db.exec(db.render(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = 8")));
+        db.exec(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = 8"));
         return seconds;
     };
     const TKelPairs timing = KelRunPairs(
@@ -215,8 +213,8 @@ void measure(const QString& server, const QString& backend, int documents, int f
     if (!app.DB->Connect(QString(), QString(), database.service()))
         throw EKelError(QStringLiteral("cannot connect to ") + database.service());
     TKelConnection& db = app.DB->Connection;
-    db.exec(db.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (7, 0, 'مشروع الإدخال')")));
-    db.exec(db.render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (8, 7, 'مستند الإدخال')")));
+    db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (7, 0, 'مشروع الإدخال')"));
+    db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (8, 7, 'مستند الإدخال')"));
     measureSwitch(db, backend, documents, pairs);
     measureImport(db, backend, files, kilobytes, pairs);
     app.DB->Disconnect();

@@ -25,6 +25,12 @@ TKelApp::TKelApp(QObject* owner) : QObject(owner), User(*this)
     g_app = this;
     DB = std::make_unique<TKelDB>(AppData, User);
     Log = std::make_unique<TKelLog>();
+    // The dataset knows no application: its refused writes come here, for
+    // the command that caused them to report.
+    TKelSet::setPendingErrorSink([](const QString& message) {
+        if (TKelApp* app = KelApp())
+            app->PendingError = message;
+    });
 }
 
 TKelApp::~TKelApp()

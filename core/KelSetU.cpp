@@ -1,6 +1,5 @@
 #include "core/KelSetU.h"
 
-#include "core/KelAppU.h"
 #include "core/KelSetGeneratorU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelTextLimitsU.h"
@@ -17,12 +16,10 @@ struct TKelSet::TRowChange {
 };
 
 namespace {
+// Until the application installs its own, a refused write's message goes nowhere.
 std::function<void(const QString&)>& pendingErrorSink()
 {
-    static std::function<void(const QString&)> sink = [](const QString& message) {
-        if (TKelApp* app = KelApp())
-            app->PendingError = message;
-    };
+    static std::function<void(const QString&)> sink = [](const QString&) {};
     return sink;
 }
 
@@ -159,7 +156,7 @@ void TKelSet::fetch()
         row.id = m_nextId++;
         m_rows.push_back(std::move(row));
     };
-    KelReadRows(db, db.render(m_commandText), Params, describe, keep);
+    KelReadRows(db, m_commandText, Params, describe, keep);
 }
 
 void TKelSet::Close()
@@ -613,9 +610,9 @@ bool TKelSet::applyChange(qint64 id)
     const std::optional<TKelStatement> statement = statementFor(*row);
     if (!statement)
         return true;
-    QSqlQuery query = connection().exec(statement->text, statement->values);
+    const int affected = connection().execWrite(statement->text, statement->values);
     const bool matchesEveryValue = !m_keyGenerator && row->change->kind != ChangeKind::Inserted;
-    if (matchesEveryValue && query.numRowsAffected() == 0)
+    if (matchesEveryValue && affected == 0)
         throw EKelDBError(QStringLiteral("لم يعثر على السجل، ربما غيره أو حذفه مستخدم آخر"));
     return true;
 }

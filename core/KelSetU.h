@@ -144,7 +144,8 @@ public:
     TKelSetEvent BeforeOpen, AfterOpen, AfterClose, AfterInsert, AfterScroll, BeforePost, AfterPost,
         BeforeDelete, AfterDelete;
 
-    // Where a refused write's message goes; by default the application's pending error.
+    // Where a refused write's message goes; the application installs its
+    // pending error at start-up (TKelApp's constructor).
     static void setPendingErrorSink(std::function<void(const QString&)> sink);
 
 Q_SIGNALS:

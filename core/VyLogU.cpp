@@ -131,10 +131,17 @@ void TKelLog::RecordError(const QString& text)
 
 void TKelLog::ClearStatus()
 {
-    if (m_timePane)
+    // Painted now rather than when the event loop next turns: a command
+    // follows at once, and running the loop here would let a click queued
+    // meanwhile start a second command inside it.
+    if (m_timePane) {
         m_timePane->clear();
-    if ((Switches & StatusBarOut) && m_messagePane)
+        m_timePane->repaint();
+    }
+    if ((Switches & StatusBarOut) && m_messagePane) {
         m_messagePane->clear();
+        m_messagePane->repaint();
+    }
 }
 
 void TKelLog::AttachPanes(QLabel* messagePane, QLabel* timePane)

@@ -65,6 +65,7 @@ public:
     // on); the person is told in words of their own.
     void RecordError(const QString& text);
 
+    // Empties the status panes and paints them at once.
     void ClearStatus();
     void AttachPanes(QLabel* messagePane, QLabel* timePane);
     void AttachMirror(QStringListModel* mirror);

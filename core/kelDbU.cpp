@@ -104,7 +104,7 @@ QString TKelDB::ConnectText() const
 
 void TKelDB::Execute(const QString& text, const QVariantList& values)
 {
-    Connection.exec(Connection.render(text), values);
+    Connection.exec(text, values);
 }
 
 QString TKelDB::NextId()

@@ -5,8 +5,6 @@
 #include "db/KelPrivateFilesU.h"
 #include "db/KelTextLimitsU.h"
 
-#include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 
 #include <libpq-fe.h>
@@ -116,9 +114,7 @@ void TKelConnection::prepareSession()
         // Only settings of this connection: the file itself is not touched
         // before it is known to be one of ours (see TKelSchema::upgrade).
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        const QVariant handle = database().driver()->handle();
-        auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
-        sqlite3_create_function_v2(sqlite, "kel_app_user", 0, SQLITE_UTF8, &m_applicationUserUtf8,
+        sqlite3_create_function_v2(nativeHandle<sqlite3*>(), "kel_app_user", 0, SQLITE_UTF8, &m_applicationUserUtf8,
                                    sqliteApplicationUser, nullptr, nullptr, nullptr);
     } else {
         // Server notices (such as "already exists, skipping") are not errors.
@@ -186,16 +182,12 @@ bool serverSessionLost(PGconn* conn)
 
 bool TKelConnection::serverLost() const
 {
-    QSqlDatabase db = database();
-    if (!db.isOpen())
-        return true;
-    const QVariant handle = db.driver()->handle();
-    return serverSessionLost(handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr);
+    return !database().isOpen() || serverSessionLost(nativeHandle<PGconn*>());
 }
 
 void TKelConnection::reviveIfLost()
 {
-    if (m_backend != TKelBackend::PostgreSQL || !m_opened)
+    if (!dialect().facts().server || !m_opened)
         return;
     if (m_transactionLost)
         throw EKelConnectionLost(connectionLostText());
@@ -245,30 +237,42 @@ QSqlQuery TKelConnection::exec(const QString& text, const QVariantList& values)
     if (values.isEmpty()) {
         // Not prepared: PostgreSQL cannot prepare DDL or SET.
         QSqlQuery query = newQuery();
-        if (!query.exec(text))
+        if (!query.exec(render(text)))
             fail(query);
         return query;
     }
+    QSqlQuery query = prepare(text);
+    bindAndRun(query, values);
+    return query;
+}
+
+int TKelConnection::execWrite(const QString& text, const QVariantList& values)
+{
+    QSqlQuery& query = preparedWrite(render(text));
+    bindAndRun(query, values);
+    return query.numRowsAffected();
+}
+
+void TKelConnection::bindAndRun(QSqlQuery& query, const QVariantList& values)
+{
     refuseUnstorable(values);
-    QSqlQuery query = preparedWrite(text);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, toDatabase(values.at(i)));
     execPrepared(query);
-    return query;
 }
 
 int TKelConnection::execBinary(const QString& text, const QVariantList& values)
 {
     if (m_backend == TKelBackend::SQLite)
-        return exec(text, values).numRowsAffected();
+        return execWrite(text, values);
     refuseUnstorable(values);
     ensureOpen();
-    PGconn* conn = *static_cast<PGconn* const*>(database().driver()->handle().constData());
+    PGconn* conn = nativeHandle<PGconn*>();
     KelPgFinishPending(conn);
     TKelPgParams parameters;
     for (const QVariant& value : values)
         parameters.add(value);
-    const QByteArray sql = KelPgText::numberPositional(text).toUtf8();
+    const QByteArray sql = KelPgText::numberPositional(render(text)).toUtf8();
     PGresult* result = PQexecParams(conn, sql.constData(), parameters.count(), nullptr, parameters.values.data(),
                                     parameters.lengths.data(), parameters.formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
@@ -281,30 +285,25 @@ int TKelConnection::execBinary(const QString& text, const QVariantList& values)
     return affected;
 }
 
-QSqlQuery TKelConnection::preparedWrite(const QString& text)
+QSqlQuery& TKelConnection::preparedWrite(const QString& rendered)
 {
     // Generated writes repeat the same few texts: keeping them prepared
     // saves the server a parse and, on PostgreSQL, two round trips each.
-    static const QRegularExpression write(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (!write.match(text).hasMatch())
-        return prepare(text);
     reviveIfLost();
-    const auto cached = m_preparedWrites.constFind(text);
-    if (cached != m_preparedWrites.constEnd() && isOpen())
-        return cached.value();
+    const auto cached = m_preparedWrites.find(rendered);
+    if (cached != m_preparedWrites.end() && isOpen())
+        return *cached->second;
     if (m_preparedWrites.size() >= MaxPreparedWrites)
         m_preparedWrites.clear();
-    QSqlQuery query = prepare(text);
-    m_preparedWrites.insert(text, query);
-    return query;
+    auto query = std::make_unique<QSqlQuery>(prepare(rendered));
+    return *(m_preparedWrites[rendered] = std::move(query));
 }
 
 QSqlQuery TKelConnection::run(const QString& key, const QVariantMap& values)
 {
     for (auto it = values.begin(); it != values.end(); ++it)
         refuseUnstorable(it.value(), it.key());
-    QSqlQuery query = prepare(statement(key));
+    QSqlQuery query = prepare(catalogue().text(key));
     for (auto it = values.begin(); it != values.end(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), toDatabase(it.value()));
     execPrepared(query);
@@ -329,7 +328,7 @@ QSqlQuery TKelConnection::newQuery()
 QSqlQuery TKelConnection::prepare(const QString& text)
 {
     QSqlQuery query = newQuery();
-    if (!query.prepare(text))
+    if (!query.prepare(render(text)))
         fail(query);
     return query;
 }

@@ -6,11 +6,14 @@
 #include "db/KelDialectU.h"
 #include "db/KelServiceU.h"
 
-#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <memory>
+#include <unordered_map>
 
 class TKelConnection {
 public:
@@ -34,10 +37,15 @@ public:
 
     // Catalogue text of a key, tokens rendered for this connection.
     QString statement(const QString& key) const;
+    // Replaces the tokens {manager}, {archive} and {now}.  Every method below
+    // that takes a statement text renders it itself.
     QString render(const QString& text) const;
 
     // Runs a text with positional values ("?").
     QSqlQuery exec(const QString& text, const QVariantList& values = {});
+    // Runs an INSERT, UPDATE or DELETE with positional values, kept prepared
+    // for the next time the same text comes.  Returns the rows affected.
+    int execWrite(const QString& text, const QVariantList& values);
     // Runs a catalogue statement with named values (":name").
     QSqlQuery run(const QString& key, const QVariantMap& values = {});
     // Runs a write with positional values, binary data travelling as raw
@@ -61,6 +69,13 @@ public:
     // The message of a transaction that a lost connection took with it.
     static QString connectionLostText();
 
+    // The driver library's own handle (sqlite3*, PGconn*), null when closed.
+    template <typename Handle> Handle nativeHandle() const
+    {
+        const QVariant handle = database().driver()->handle();
+        return handle.isValid() ? *static_cast<const Handle*>(handle.constData()) : nullptr;
+    }
+
     // Tells the database who the application user is, so that triggers can
     // stamp rows with it: SQL reads it as kel_app_user() on both backends.
     void setApplicationUser(const QString& userName);
@@ -77,7 +92,8 @@ private:
     // Settings every new physical connection needs (after open or reconnect).
     void prepareSession();
     QSqlQuery newQuery();
-    QSqlQuery preparedWrite(const QString& text);
+    QSqlQuery& preparedWrite(const QString& rendered);
+    void bindAndRun(QSqlQuery& query, const QVariantList& values);
     static void refuseUnstorable(const QVariant& value, const QString& name);
     static void refuseUnstorable(const QVariantList& values);
     [[noreturn]] void fail(const QSqlQuery& query) const;
@@ -86,7 +102,8 @@ private:
     TKelBackend m_backend = TKelBackend::SQLite;
     TKelSchemaNames m_names;
     static constexpr int MaxPreparedWrites = 64;
-    QHash<QString, QSqlQuery> m_preparedWrites;
+    // QSqlQuery is not meant to be copied: the cache owns each one.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_preparedWrites;
     bool m_opened = false;      // open() succeeded and close() was not called
     bool m_inTransaction = false;
     // The session died inside a transaction: statements are refused until

@@ -2,8 +2,8 @@
 
 #include "db/KelErrorsU.h"
 #include "db/KelPgParamsU.h"
+#include "db/KelPgTypesU.h"
 
-#include <QSqlDriver>
 #include <QtEndian>
 
 #include <libpq-fe.h>
@@ -49,9 +49,9 @@ class TSqliteContentRows : public TKelContentWriter::Backend {
 public:
     TSqliteContentRows(TKelConnection& connection, const QString& table, const QStringList& columns, const QString& contentColumn)
         : m_connection(connection),
-          m_insert(connection.render(QStringLiteral("INSERT INTO {archive}.%1 (%2) VALUES (%3)")
-                                         .arg(table, columns.join(QStringLiteral(", ")), placeholders(columns.size())))),
-          m_size(connection.render(QStringLiteral("UPDATE {archive}.%1 SET %2 = zeroblob(?) WHERE rowid = ?").arg(table, contentColumn))),
+          m_insert(QStringLiteral("INSERT INTO {archive}.%1 (%2) VALUES (%3)")
+                       .arg(table, columns.join(QStringLiteral(", ")), placeholders(columns.size()))),
+          m_size(QStringLiteral("UPDATE {archive}.%1 SET %2 = zeroblob(?) WHERE rowid = ?").arg(table, contentColumn)),
           m_table(table.toUtf8()),
           m_column(contentColumn.toUtf8())
     {
@@ -59,10 +59,10 @@ public:
 
     void add(const QVariantList& values, const TKelContentSource& content) override
     {
-        m_connection.exec(m_insert, values);
-        sqlite3* db = *static_cast<sqlite3* const*>(m_connection.database().driver()->handle().constData());
+        m_connection.execWrite(m_insert, values);
+        sqlite3* db = m_connection.nativeHandle<sqlite3*>();
         const sqlite3_int64 row = sqlite3_last_insert_rowid(db);
-        m_connection.exec(m_size, {content.size, qlonglong(row)});
+        m_connection.execWrite(m_size, {content.size, qlonglong(row)});
         sqlite3_blob* blob = nullptr;
         if (sqlite3_blob_open(db, "main", m_table.constData(), m_column.constData(), row, 1, &blob)
             != SQLITE_OK) {
@@ -99,7 +99,7 @@ public:
     TPgContentCopy(TKelConnection& connection, const QString& table, const QStringList& columns, const QString& contentColumn)
     {
         connection.ensureOpen();
-        m_conn = *static_cast<PGconn* const*>(connection.database().driver()->handle().constData());
+        m_conn = connection.nativeHandle<PGconn*>();
         KelPgFinishPending(m_conn);
         describe(connection.render(QStringLiteral("SELECT %1 FROM {archive}.%2 WHERE false").arg(columns.join(QStringLiteral(", ")), table)));
         run(connection.render(QStringLiteral("COPY {archive}.%1 (%2, %3) FROM STDIN (FORMAT binary)")
@@ -159,27 +159,26 @@ private:
             appendInt<qint32>(out, -1);
             return;
         }
-        enum : Oid { Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Bpchar = 1042, Varchar = 1043 };
         QByteArray bytes;
         switch (type) {
-        case Int8:
+        case KelPgType::Int8:
             appendInt<qint32>(out, 8);
             appendInt<qint64>(out, value.toLongLong());
             return;
-        case Int4:
+        case KelPgType::Int4:
             appendInt<qint32>(out, 4);
             appendInt<qint32>(out, qint32(value.toLongLong()));
             return;
-        case Int2:
+        case KelPgType::Int2:
             appendInt<qint32>(out, 2);
             appendInt<qint16>(out, qint16(value.toLongLong()));
             return;
-        case Text:
-        case Bpchar:
-        case Varchar:
+        case KelPgType::Text:
+        case KelPgType::Bpchar:
+        case KelPgType::Varchar:
             bytes = value.toString().toUtf8();
             break;
-        case Bytea:
+        case KelPgType::Bytea:
             bytes = value.toByteArray();
             break;
         default:

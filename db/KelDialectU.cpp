@@ -3,33 +3,45 @@
 #include <QDate>
 #include <QDateTime>
 
+namespace {
+constexpr TKelBackendFacts SqliteFacts{
+    .backend = TKelBackend::SQLite, .name = "sqlite", .qtDriver = "QSQLITE",
+    .nowExpression = "datetime('now','localtime')", .caseInsensitiveLike = "LIKE",
+    .namedSchemas = false, .foldsUnquotedNames = false, .server = false,
+    .dateFormat = "yyyy-MM-dd", .dateTimeFormat = "yyyy-MM-dd hh:mm:ss"};
+
+constexpr TKelBackendFacts PostgresFacts{
+    .backend = TKelBackend::PostgreSQL, .name = "postgres", .qtDriver = "QPSQL",
+    .nowExpression = "localtimestamp(0)", .caseInsensitiveLike = "ILIKE",
+    .namedSchemas = true, .foldsUnquotedNames = true, .server = true,
+    .dateFormat = nullptr, .dateTimeFormat = nullptr};
+} // namespace
+
 const TKelDialect& TKelDialect::of(TKelBackend backend)
 {
-    static const TKelDialect sqlite(TKelBackend::SQLite);
-    static const TKelDialect postgres(TKelBackend::PostgreSQL);
+    static const TKelDialect sqlite(SqliteFacts);
+    static const TKelDialect postgres(PostgresFacts);
     return backend == TKelBackend::SQLite ? sqlite : postgres;
 }
 
 QString TKelDialect::name() const
 {
-    return m_backend == TKelBackend::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+    return QLatin1String(m_facts.name);
 }
 
 QString TKelDialect::qtDriver() const
 {
-    return m_backend == TKelBackend::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    return QLatin1String(m_facts.qtDriver);
 }
 
 QString TKelDialect::nowExpression() const
 {
-    return m_backend == TKelBackend::SQLite ? QStringLiteral("datetime('now','localtime')")
-                                            : QStringLiteral("localtimestamp(0)");
+    return QLatin1String(m_facts.nowExpression);
 }
 
 QString TKelDialect::caseInsensitiveLike() const
 {
-    // SQLite's LIKE ignores letter case already (for ASCII; Arabic has none).
-    return m_backend == TKelBackend::SQLite ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
+    return QLatin1String(m_facts.caseInsensitiveLike);
 }
 
 QString TKelDialect::escapeLikeText(const QString& text)
@@ -51,7 +63,7 @@ QString TKelDialect::likeEscape()
 
 QString TKelDialect::schemaPrefix(const QString& schema) const
 {
-    if (m_backend == TKelBackend::SQLite || schema.isEmpty())
+    if (!m_facts.namedSchemas || schema.isEmpty())
         return QString();
     return schema + QLatin1Char('.');
 }
@@ -74,22 +86,23 @@ QString TKelDialect::render(const QString& text, const TKelSchemaNames& names) c
 
 QString TKelDialect::quoteIdentifier(const QString& identifier) const
 {
-    // Unquoted names fold to lower case on PostgreSQL; a quoted name must
-    // match that folding or it would name another column.
-    QString inner = m_backend == TKelBackend::PostgreSQL ? identifier.toLower() : identifier;
+    // Where unquoted names fold to lower case, a quoted name must match that
+    // folding or it would name another column.
+    QString inner = m_facts.foldsUnquotedNames ? identifier.toLower() : identifier;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
 QVariant TKelDialect::toDatabase(const QVariant& value) const
 {
-    if (m_backend != TKelBackend::SQLite || value.isNull())
+    if (value.isNull())
         return value;
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return m_facts.dateFormat ? QVariant(value.toDate().toString(QLatin1String(m_facts.dateFormat))) : value;
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return m_facts.dateTimeFormat ? QVariant(value.toDateTime().toString(QLatin1String(m_facts.dateTimeFormat)))
+                                      : value;
     default:
         return value;
     }

@@ -12,11 +12,30 @@ struct TKelSchemaNames {
     QString archive = QStringLiteral("vydms");
 };
 
+// What a backend decides, as data: the dialect reads these instead of asking
+// which backend it speaks for.
+struct TKelBackendFacts {
+    TKelBackend backend;
+    const char* name;                // names the statement and schema files
+    const char* qtDriver;
+    const char* nowExpression;       // the server's local date and time, whole seconds
+    const char* caseInsensitiveLike; // SQLite's LIKE ignores case already (ASCII; Arabic has none)
+    bool namedSchemas;               // tables live in schemas, named "schema.table"
+    bool foldsUnquotedNames;         // unquoted names fold to lower case
+    // A server holds the database: its session can be lost and reopened, and
+    // it has accounts of its own.
+    bool server;
+    // How dates travel to the driver: as text in these forms, or, when null, as dates.
+    const char* dateFormat;
+    const char* dateTimeFormat;
+};
+
 class TKelDialect {
 public:
     static const TKelDialect& of(TKelBackend backend);
 
-    TKelBackend backend() const { return m_backend; }
+    const TKelBackendFacts& facts() const { return m_facts; }
+    TKelBackend backend() const { return m_facts.backend; }
     // "sqlite" or "postgres": names the statement and schema files.
     QString name() const;
     QString qtDriver() const;
@@ -44,6 +63,6 @@ public:
     static bool isDateTimeType(const QString& declaredType);
 
 private:
-    explicit TKelDialect(TKelBackend backend) : m_backend(backend) {}
-    TKelBackend m_backend;
+    explicit TKelDialect(const TKelBackendFacts& facts) : m_facts(facts) {}
+    const TKelBackendFacts& m_facts;
 };

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <map>
+
 namespace {
 const QString versionTable = QStringLiteral("{manager}.KEL_SCHEMA_VERSION");
 
@@ -20,7 +22,7 @@ QString readResource(const QString& path)
 
 qlonglong scalar(TKelConnection& connection, const QString& text, const QVariantList& values = {})
 {
-    QSqlQuery query = connection.exec(connection.render(text), values);
+    QSqlQuery query = connection.exec(text, values);
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 } // namespace
@@ -28,15 +30,21 @@ qlonglong scalar(TKelConnection& connection, const QString& text, const QVariant
 QList<TKelSchemaStep> TKelSchema::steps(TKelBackend backend)
 {
     static const QRegularExpression stepName(QStringLiteral("^(\\d+)_(.+)\\.sql$"));
-    const QString folder = QStringLiteral(":/db/schema/") + TKelDialect::of(backend).name();
-    QList<TKelSchemaStep> list;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const auto match = stepName.match(file);
-        if (match.hasMatch())
-            list.append({match.captured(1).toInt(), match.captured(2), folder + QLatin1Char('/') + file});
+    // A step that both backends run alike is written once, in common/; a
+    // backend's own step of the same number takes its place.
+    std::map<int, TKelSchemaStep> byNumber;
+    for (const QString& folderName : {QStringLiteral("common"), TKelDialect::of(backend).name()}) {
+        const QString folder = QStringLiteral(":/db/schema/") + folderName;
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            const auto match = stepName.match(file);
+            if (match.hasMatch())
+                byNumber[match.captured(1).toInt()] = {match.captured(1).toInt(), match.captured(2), folder + QLatin1Char('/') + file};
+        }
     }
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    QList<TKelSchemaStep> list;
+    for (const auto& [number, step] : byNumber)
+        list.append(step);
     return list;
 }
 
@@ -88,7 +96,7 @@ TKelSchema::State TKelSchema::inspect(TKelConnection& connection)
 
 void TKelSchema::runScript(TKelConnection& connection, const QString& script)
 {
-    for (const QString& statement : KelSqlScript::split(connection.render(script)))
+    for (const QString& statement : KelSqlScript::split(script))
         connection.exec(statement);
 }
 
@@ -125,11 +133,11 @@ int TKelSchema::upgrade(TKelConnection& connection)
         if (step.number == 1 || !hasVersionTable(connection)) {
             runScript(connection, QStringLiteral("CREATE TABLE ") + versionTable
                                       + QStringLiteral(" (PROGID VARCHAR(50) PRIMARY KEY, VERSION INTEGER NOT NULL);"));
-            connection.exec(connection.render(QStringLiteral("INSERT INTO ") + versionTable
-                                              + QStringLiteral(" (PROGID, VERSION) VALUES (?, 0)")),
+            connection.exec(QStringLiteral("INSERT INTO ") + versionTable
+                                              + QStringLiteral(" (PROGID, VERSION) VALUES (?, 0)"),
                             {QString::fromLatin1(ProgramId)});
         }
-        connection.exec(connection.render(QStringLiteral("UPDATE ") + versionTable + QStringLiteral(" SET VERSION = ? WHERE PROGID = ?")),
+        connection.exec(QStringLiteral("UPDATE ") + versionTable + QStringLiteral(" SET VERSION = ? WHERE PROGID = ?"),
                         {step.number, QString::fromLatin1(ProgramId)});
         transaction.commit();
         ++applied;
@@ -139,7 +147,7 @@ int TKelSchema::upgrade(TKelConnection& connection)
 
 bool TKelSchema::roleExists(TKelConnection& connection, const QString& role)
 {
-    return connection.dialect().backend() == TKelBackend::PostgreSQL && !role.isEmpty()
+    return connection.dialect().facts().server && !role.isEmpty()
         && scalar(connection, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"), {role.toLower()}) > 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The schema as ordered, numbered steps per backend with a version row.
-// Steps live in schema/<backend>/NNN_name.sql; both backends carry the same
-// numbers.  A database newer than the program, or one that is not this
+// Steps live in schema/<backend>/NNN_name.sql, or once in
+// schema/common/NNN_name.sql when both backends run them alike; both backends
+// carry the same numbers.  A database newer than the program, or one that is not this
 // program's, is refused and left untouched.
 #include "db/KelConnectionU.h"
 

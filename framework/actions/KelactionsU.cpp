@@ -8,9 +8,7 @@
 #include "db/KelErrorsU.h"
 #include "framework/grid/DoxDBGrid.h"
 #include "framework/actions/KelBtnU.h"
-#include "framework/filter/VyFltrActnU.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMenu>
@@ -75,9 +73,22 @@ void TKelAction::applyKindDefaults()
 
 // --- the list -----------------------------------------------------------
 
-TKelActionList::TKelActionList(QWidget* parentDraw) : QObject(parentDraw), m_parentDraw(parentDraw)
+namespace {
+TKelFilterPanelMaker& filterPanelMaker()
 {
-    CreateFilterPanel = KelMakeFilterPanel;
+    static TKelFilterPanelMaker maker;
+    return maker;
+}
+} // namespace
+
+void TKelActionList::setFilterPanelMaker(TKelFilterPanelMaker maker)
+{
+    filterPanelMaker() = std::move(maker);
+}
+
+TKelActionList::TKelActionList(QWidget* parentDraw)
+    : QObject(parentDraw), CreateFilterPanel(filterPanelMaker()), m_parentDraw(parentDraw)
+{
     m_popup = new QMenu(parentDraw);
     m_popup->setLayoutDirection(Qt::RightToLeft);
     if (parentDraw)
@@ -146,7 +157,6 @@ void TKelActionList::RunAction(QObject* sender)
     QString successText;
     if (TKelApp* app = KelApp(); app && app->Log)
         app->Log->ClearStatus();
-    QCoreApplication::processEvents();
 
     TKelAction* action = qobject_cast<TKelAction*>(sender);
     TKelActionType kind = action ? action->ActType() : TKelActionType::act_Custom;

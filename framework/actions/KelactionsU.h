@@ -2,8 +2,9 @@
 // A screen's commands: actions with a kind, and the action list that runs
 // every one of them through a single path (confirmation, timing, failure
 // caught, outcome logged), builds the screen's tool bar and owns its refresh.
-#include "framework/grid/DoxDBGrid.h"
+#include "db/KelSqlFragmentU.h"
 #include "framework/actions/KelActionTypesU.h"
+#include "framework/grid/DoxDBGrid.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,7 +18,6 @@ class QTreeView;
 class QWidget;
 class TKelActButton;
 class TKelSet;
-struct TKelSqlFragment;
 
 enum class TPrivOptions { soSetDisabledOnFail, soSetInvisibleOnFail, soShowMessageOnFail, soParent };
 
@@ -77,6 +77,9 @@ public:
     virtual void ShowPanel(bool visible) = 0;
 };
 
+class TKelActionList;
+using TKelFilterPanelMaker = std::function<TKelFilterPanel*(TKelActionList&)>;
+
 class TKelActionList : public QObject {
     Q_OBJECT
 public:
@@ -105,7 +108,10 @@ public:
     QWidget* ParentDraw() const { return m_parentDraw; }
     TKelFilterPanel* FilterPanel() const { return m_filterPanel; }
     // Makes the filter panel when it is first shown; tests may put their own here.
-    std::function<TKelFilterPanel*(TKelActionList&)> CreateFilterPanel;
+    TKelFilterPanelMaker CreateFilterPanel;
+    // The maker every new list starts with.  The application installs the
+    // concrete panel at start-up: the list knows only the panel's interface.
+    static void setFilterPanelMaker(TKelFilterPanelMaker maker);
 
     // The one path of every button, popup item and shortcut.
     void RunAction(QObject* sender);

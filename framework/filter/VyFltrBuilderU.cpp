@@ -1,9 +1,8 @@
 #include "framework/filter/VyFltrBuilderU.h"
 
 #include "db/KelErrorsU.h"
+#include "db/KelIdentifierU.h"
 #include "db/KelTextLimitsU.h"
-
-#include <QRegularExpression>
 
 namespace {
 enum PatternKind { Plain = 0, Include = 1, StartWith = 2, EndWith = 3, NotInclude = 4 };
@@ -19,12 +18,6 @@ int patternKindOf(const QString& code)
     if (code == QLatin1String("NOT LIKE"))
         return NotInclude;
     return Plain;
-}
-
-bool isPlainIdentifier(const QString& name)
-{
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch();
 }
 
 template <typename T> const T* byCaption(const QList<T>& list, const QString& caption)
@@ -66,7 +59,7 @@ void TKelFilterBuilder::BindColumns(const QList<TKelFilterColumn>& columns)
     m_orders.clear();
     for (const TKelFilterColumn& column : columns) {
         // Only names that are plain identifiers can stand in SQL unquoted on both backends.
-        if (!column.Visible || !IsFilterable(column.DataType) || !isPlainIdentifier(column.FieldName))
+        if (!column.Visible || !IsFilterable(column.DataType) || !KelIsPlainIdentifier(column.FieldName))
             continue;
         m_fields.append({column.FieldName, column.Caption, column.DataType});
         m_orders.append({column.FieldName, column.Caption + QStringLiteral(" ...تصاعدي"), column.DataType, true});

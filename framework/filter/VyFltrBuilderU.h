@@ -4,6 +4,7 @@
 // own columns; every value is a bound parameter, checked against its
 // column's kind before any query runs.
 #include "core/KelSetU.h"
+#include "db/KelSqlFragmentU.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -41,12 +42,6 @@ struct TKelFilterRow {
     QString OpCaption;
     QString V1;
     QString V2;
-};
-
-// SQL text with named placeholders and their values.
-struct TKelSqlFragment {
-    QString text;
-    QVariantMap values;
 };
 
 class TKelFilterBuilder {

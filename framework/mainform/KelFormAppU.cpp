@@ -10,6 +10,7 @@
 #include "framework/controls/VyMsgU.h"
 #include "framework/mainform/VyPMstrU.h"
 #include "framework/controls/VyPopInform.h"
+#include "framework/filter/VyFltrActnU.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,7 +29,10 @@ void TKelFormLogView::ShowNotice(const QString& caption, const QString& text, in
     m_popup->ShowNotice(caption, text, closeMode, waitMs, icon);
 }
 
-TKelFormApp::TKelFormApp(QObject* owner) : TKelApp(owner), Pages(std::make_unique<TKelPages>()) {}
+TKelFormApp::TKelFormApp(QObject* owner) : TKelApp(owner), Pages(std::make_unique<TKelPages>())
+{
+    TKelActionList::setFilterPanelMaker(KelMakeFilterPanel);
+}
 
 TKelFormApp::~TKelFormApp()
 {

@@ -184,7 +184,7 @@ private Q_SLOTS:
         TKelConnection connection(QStringLiteral("check"));
         db.open(connection);
         const int future = TKelSchema::programVersion(connection.dialect().backend()) + 5;
-        connection.exec(connection.render(QStringLiteral("UPDATE {manager}.KEL_SCHEMA_VERSION SET VERSION = ?")), {future});
+        connection.exec(QStringLiteral("UPDATE {manager}.KEL_SCHEMA_VERSION SET VERSION = ?"), {future});
         const Outcome outcome = run({QStringLiteral("--init-db"), db.service()});
         QCOMPARE(outcome.status, 1);
         QVERIFY(outcome.err.contains(QStringLiteral("أحدث")));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY2(installed.status == 0, qPrintable(installed.err));
         TKelConnection connection(QStringLiteral("check"));
         db.open(connection);
-        QSqlQuery row = connection.exec(connection.render(QStringLiteral("SELECT TABLE_NAME FROM {archive}.T_METADATA")));
+        QSqlQuery row = connection.exec(QStringLiteral("SELECT TABLE_NAME FROM {archive}.T_METADATA"));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString().toUpper(), QStringLiteral("TPL_LETTER"));
         const Outcome missing = run({QStringLiteral("--install-template"), good + QStringLiteral(".missing"), db.service()});

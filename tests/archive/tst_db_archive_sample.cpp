@@ -16,7 +16,7 @@
 namespace {
 QVariantList column(TKelConnection& connection, const QString& text)
 {
-    QSqlQuery query = connection.exec(connection.render(text));
+    QSqlQuery query = connection.exec(text);
     QVariantList values;
     while (query.next())
         values << query.value(0);
@@ -121,20 +121,20 @@ private Q_SLOTS:
             ++withTemplate;
             const QVariant metaId = found.value(0);
             found.finish();
-            QSqlQuery meta = m_connection->exec(m_connection->render(QStringLiteral(
+            QSqlQuery meta = m_connection->exec(QStringLiteral(
                 "SELECT M.TABLE_NAME, D.TABLE_NAME FROM {archive}.T_METADATA M "
-                "LEFT JOIN {archive}.T_METADATA D ON D.PARENTID = M.ID WHERE M.ID = ?")), {metaId});
+                "LEFT JOIN {archive}.T_METADATA D ON D.PARENTID = M.ID WHERE M.ID = ?"), {metaId});
             QVERIFY(meta.next());
             const QString table = meta.value(0).toString();
             const QVariant detailTable = meta.value(1);
             meta.finish();
-            QSqlQuery row = m_connection->exec(m_connection->render(QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE ID = ?").arg(table)),
+            QSqlQuery row = m_connection->exec(QStringLiteral("SELECT count(*) FROM {archive}.%1 WHERE ID = ?").arg(table),
                                                {documents.at(i)});
             QVERIFY(row.next());
             QCOMPARE(row.value(0).toInt(), 1);
             if (!detailTable.isNull()) {
-                QSqlQuery details = m_connection->exec(m_connection->render(QStringLiteral(
-                    "SELECT count(*) FROM {archive}.%1 WHERE MASTERID = ?").arg(detailTable.toString())), {documents.at(i)});
+                QSqlQuery details = m_connection->exec(QStringLiteral(
+                    "SELECT count(*) FROM {archive}.%1 WHERE MASTERID = ?").arg(detailTable.toString()), {documents.at(i)});
                 QVERIFY(details.next());
                 QVERIFY(details.value(0).toInt() > 0);
                 detailRows += details.value(0).toInt();
@@ -164,8 +164,8 @@ private Q_SLOTS:
 
     void fileContentsAreRealFiles()
     {
-        QSqlQuery files = m_connection->exec(m_connection->render(QStringLiteral(
-            "SELECT FILE_MIME, BIN_ON_DB, PRNT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 0")));
+        QSqlQuery files = m_connection->exec(QStringLiteral(
+            "SELECT FILE_MIME, BIN_ON_DB, PRNT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 0"));
         QSet<QString> kinds;
         while (files.next()) {
             const QString mime = files.value(0).toString();
@@ -193,9 +193,9 @@ private Q_SLOTS:
 
     void versionsHoldEarlierContents()
     {
-        QSqlQuery versions = m_connection->exec(m_connection->render(QStringLiteral(
+        QSqlQuery versions = m_connection->exec(QStringLiteral(
             "SELECT V.FDATA, F.BIN_ON_DB, V.VYCRT_USER, V.DOCID, F.DOCID FROM {archive}.VYPROJ_DOCS_FILES_VERSION V "
-            "JOIN {archive}.VYPROJ_DOCS_FOLDERS F ON F.ID = V.FILEID")));
+            "JOIN {archive}.VYPROJ_DOCS_FOLDERS F ON F.ID = V.FILEID"));
         int rows = 0;
         while (versions.next()) {
             ++rows;

@@ -91,14 +91,14 @@ qlonglong addProject(TKelConnection& connection, const QVariant& parent, const Q
     QSqlQuery key = connection.run(QStringLiteral("session.next_id"));
     key.next();
     const qlonglong id = key.value(0).toLongLong();
-    connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)")),
+    connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)"),
                     {id, parent, name});
     return id;
 }
 
 QStringList columnsOf(TKelConnection& connection, const QString& table)
 {
-    QSqlRecord record = connection.exec(connection.render(QStringLiteral("SELECT * FROM {archive}.%1 WHERE 1 = 0").arg(table))).record();
+    QSqlRecord record = connection.exec(QStringLiteral("SELECT * FROM {archive}.%1 WHERE 1 = 0").arg(table)).record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i).toUpper();
@@ -189,8 +189,8 @@ private Q_SLOTS:
         QCOMPARE(columnsOf(connection, QStringLiteral("TPL_CONTRACT_PAY")),
                  QStringList({"ID", "MASTERID", "DUE", "SUM_PAID"}));
 
-        QSqlQuery meta = connection.exec(connection.render(QStringLiteral(
-            "SELECT ID, PROJID, PARENTID, OBJ, TABLE_NAME, TABLE_NAME_AR FROM {archive}.T_METADATA ORDER BY ID")));
+        QSqlQuery meta = connection.exec(QStringLiteral(
+            "SELECT ID, PROJID, PARENTID, OBJ, TABLE_NAME, TABLE_NAME_AR FROM {archive}.T_METADATA ORDER BY ID"));
         QVERIFY(meta.next());
         QCOMPARE(meta.value(0).toLongLong(), main);
         QCOMPARE(meta.value(1).toLongLong(), child);
@@ -208,8 +208,8 @@ private Q_SLOTS:
         const QList<std::tuple<qlonglong, QString, QString>> fields = {
             {main, "PARTY", "الطرف الثاني"}, {main, "SIGNED_ON", "تاريخ التوقيع"}, {main, "AMOUNT", "القيمة"},
             {detail, "DUE", "DUE عنوان"}, {detail, "SUM_PAID", "SUM_PAID عنوان"}};
-        QSqlQuery rows = connection.exec(connection.render(QStringLiteral(
-            "SELECT METAID, NAME, NAME_AR FROM {archive}.T_METADATA_FLDS ORDER BY ID")));
+        QSqlQuery rows = connection.exec(QStringLiteral(
+            "SELECT METAID, NAME, NAME_AR FROM {archive}.T_METADATA_FLDS ORDER BY ID"));
         for (const auto& [metaId, name, label] : fields) {
             QVERIFY(rows.next());
             QCOMPARE(rows.value(0).toLongLong(), metaId);
@@ -225,11 +225,11 @@ private Q_SLOTS:
         }
 
         // The tables take a document's data row and its detail rows.
-        connection.exec(connection.render(QStringLiteral(
-                            "INSERT INTO {archive}.TPL_CONTRACT (ID, PARTY, SIGNED_ON, AMOUNT) VALUES (?, ?, ?, ?)")),
+        connection.exec(QStringLiteral(
+                            "INSERT INTO {archive}.TPL_CONTRACT (ID, PARTY, SIGNED_ON, AMOUNT) VALUES (?, ?, ?, ?)"),
                         {900001, QStringLiteral("شركة"), QDate(2024, 3, 1), 1500.5});
-        connection.exec(connection.render(QStringLiteral(
-                            "INSERT INTO {archive}.TPL_CONTRACT_PAY (ID, MASTERID, DUE, SUM_PAID) VALUES (?, ?, ?, ?)")),
+        connection.exec(QStringLiteral(
+                            "INSERT INTO {archive}.TPL_CONTRACT_PAY (ID, MASTERID, DUE, SUM_PAID) VALUES (?, ?, ?, ?)"),
                         {900002, 900001, QStringLiteral("2024-04"), QStringLiteral("500")});
         QCOMPARE(count(connection, QStringLiteral("TPL_CONTRACT_PAY")), 1);
     }

@@ -69,8 +69,8 @@ class TestImport : public QObject {
 
     QSqlQuery row(qlonglong key)
     {
-        QSqlQuery query = m_connection->exec(m_connection->render(QStringLiteral(
-            "SELECT NAME, PATH, FILE_MIME, FILE_EXT, PRNT, BIN_ON_DB, FILE_OR_LOB, ISFOLDER, DOCID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?")),
+        QSqlQuery query = m_connection->exec(QStringLiteral(
+            "SELECT NAME, PATH, FILE_MIME, FILE_EXT, PRNT, BIN_ON_DB, FILE_OR_LOB, ISFOLDER, DOCID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
             {key});
         query.next();
         return query;
@@ -78,7 +78,7 @@ class TestImport : public QObject {
 
     int fileCount()
     {
-        QSqlQuery query = m_connection->exec(m_connection->render(QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = 90500")));
+        QSqlQuery query = m_connection->exec(QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = 90500"));
         query.next();
         return query.value(0).toInt();
     }
@@ -90,10 +90,10 @@ private Q_SLOTS:
         KEL_REQUIRE_DATABASE(*m_db);
         m_connection = std::make_unique<TKelConnection>(QStringLiteral("import"));
         m_db->open(*m_connection);
-        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')")));
-        m_connection->exec(m_connection->render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')")));
-        m_connection->exec(m_connection->render(QStringLiteral(
-            "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (90600, 90400, 90500, 1, 'folder')")));
+        m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')"));
+        m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')"));
+        m_connection->exec(QStringLiteral(
+            "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (90600, 90400, 90500, 1, 'folder')"));
     }
 
     void cleanup()
@@ -165,8 +165,8 @@ private Q_SLOTS:
             QVERIFY2(error.Stored.size() == 2, qPrintable(error.message()));
         }
         QCOMPARE(fileCount(), 2); // the two good files, nothing of the two others
-        QSqlQuery bad = m_connection->exec(m_connection->render(
-            QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'bad'")));
+        QSqlQuery bad = m_connection->exec(
+            QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'bad'"));
         bad.next();
         QCOMPARE(bad.value(0).toInt(), 0);
     }

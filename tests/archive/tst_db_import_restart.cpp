@@ -19,8 +19,8 @@ private Q_SLOTS:
         KEL_TEST_DATABASE(db);
         TKelConnection connection(QStringLiteral("import"));
         db.open(connection);
-        connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')")));
-        connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')")));
+        connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')"));
+        connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')"));
         QTemporaryDir folder;
         QStringList files;
         for (const char* name : {"first.txt", "second.txt", "third.txt"}) {

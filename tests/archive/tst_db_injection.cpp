@@ -132,7 +132,7 @@ private Q_SLOTS:
     void hostileTextsChangeNoStatement()
     {
         const QStringList objectsBefore = schemaObjects();
-        const qlonglong usersBefore = rows(connection().render(QStringLiteral("{manager}.KEL_USER")));
+        const qlonglong usersBefore = rows(QStringLiteral("{manager}.KEL_USER"));
         qlonglong id = 1000;
         int stored = 0, refused = 0;
         for (const QString& text : hostileTexts()) {
@@ -159,7 +159,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(schemaObjects(), objectsBefore);
-        QCOMPARE(rows(connection().render(QStringLiteral("{manager}.KEL_USER"))), usersBefore);
+        QCOMPARE(rows(QStringLiteral("{manager}.KEL_USER")), usersBefore);
         QVERIFY(stored > 0 && refused > 0);
     }
 };

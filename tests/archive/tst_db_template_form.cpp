@@ -44,16 +44,16 @@ class TestTemplateForm : public QObject {
 
     void addProject(int id, int parent)
     {
-        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)")),
+        db().exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)"),
                   {id, parent, QStringLiteral("p%1").arg(id)});
     }
 
     void addTemplate(int id, int project)
     {
-        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.T_METADATA (ID, PROJID, OBJ) VALUES (?, ?, '{}')")), {id, project});
+        db().exec(QStringLiteral("INSERT INTO {archive}.T_METADATA (ID, PROJID, OBJ) VALUES (?, ?, '{}')"), {id, project});
     }
 
-    void run(const QString& statement, const QVariantList& values = {}) { db().exec(db().render(statement), values); }
+    void run(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
 
     int count(const QString& table, int id)
     {
@@ -171,7 +171,7 @@ private Q_SLOTS:
         installContract();
         TKelScriptedDialogs dialogs;
         addProject(10, 0);
-        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (900, 10, 'd')")));
+        db().exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (900, 10, 'd')"));
         TTemplateForm form(db(), contract());
         BuildTemplateControls(form, contract(), QStringLiteral("عقد"));
         QCOMPARE(form.windowTitle(), QStringLiteral("عقد"));
@@ -184,14 +184,14 @@ private Q_SLOTS:
         form.MasterSet.SetAsString(QStringLiteral("SIGNED_ON"), QStringLiteral("01/02/2024"));
         form.Save();
         QCOMPARE(count(QStringLiteral("TPL_DEAL"), 900), 1);
-        QSqlQuery notes = db().exec(db().render(QStringLiteral("SELECT NOTES FROM {archive}.VYPROJ_DOCS WHERE ID = 900")));
+        QSqlQuery notes = db().exec(QStringLiteral("SELECT NOTES FROM {archive}.VYPROJ_DOCS WHERE ID = 900"));
         QVERIFY(notes.next());
         QCOMPARE(notes.value(0).toString(), QStringLiteral("ملاحظة 'مهمة'"));
         // A detail row goes to the detail table at once, keyed to the document.
         form.DetailSet.Append();
         form.DetailSet.SetValue(QStringLiteral("PAID"), 5);
         form.DetailSet.Post();
-        QSqlQuery detail = db().exec(db().render(QStringLiteral("SELECT MASTERID FROM {archive}.TPL_DEAL_PAY")));
+        QSqlQuery detail = db().exec(QStringLiteral("SELECT MASTERID FROM {archive}.TPL_DEAL_PAY"));
         QVERIFY(detail.next());
         QCOMPARE(detail.value(0).toInt(), 900);
     }
@@ -344,15 +344,15 @@ private Q_SLOTS:
         installContract();
         TKelScriptedDialogs dialogs;
         addProject(10, 0);
-        db().exec(db().render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (901, 10, 'before')")));
+        db().exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (901, 10, 'before')"));
         TTemplateForm form(db(), contract());
         BuildTemplateControls(form, contract(), QStringLiteral("عقد"));
         form.OpenFor(901);
         form.vyqDOCS.SetValue(QStringLiteral("NAME"), QStringLiteral("after"));
         form.MasterSet.SetValue(QStringLiteral("PARTY"), QStringLiteral("x"));
-        db().exec(db().render(QStringLiteral("DROP TABLE {archive}.TPL_DEAL"))); // the data row cannot be written
+        db().exec(QStringLiteral("DROP TABLE {archive}.TPL_DEAL")); // the data row cannot be written
         QVERIFY_THROWS_EXCEPTION(EKelError, form.Save());
-        QSqlQuery name = db().exec(db().render(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS WHERE ID = 901")));
+        QSqlQuery name = db().exec(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS WHERE ID = 901"));
         QVERIFY(name.next());
         QCOMPARE(name.value(0).toString(), QStringLiteral("before"));
         QCOMPARE(form.vyqDOCS.ChangeCount(), 1); // still pending for another try

@@ -43,7 +43,7 @@ class TestWorkspace : public QObject {
 
     TKelConnection& db() { return m_app->DB->Connection; }
 
-    void run(const QString& statement, const QVariantList& values = {}) { db().exec(db().render(statement), values); }
+    void run(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
 
     QVariant scalar(const QString& statement, const QVariantList& values = {})
     {
@@ -487,7 +487,7 @@ private Q_SLOTS:
             " + (SELECT count(*) FROM {archive}.TPL_CASE WHERE ID = :d) + (SELECT count(*) FROM {archive}.TPL_CASE_ROW WHERE MASTERID = :d)"
             " + (SELECT count(*) FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID = :d)");
         const auto rowsOf = [&](int document, int file) {
-            QSqlQuery query = db().prepare(db().render(left));
+            QSqlQuery query = db().prepare(left);
             query.bindValue(QStringLiteral(":d"), document);
             query.bindValue(QStringLiteral(":f"), file);
             db().execPrepared(query);

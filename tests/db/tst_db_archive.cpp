@@ -18,7 +18,7 @@ qlonglong nextId(TKelConnection& connection)
 
 void addProjectWithId(TKelConnection& connection, qlonglong id, const QVariant& parent, const QString& name)
 {
-    connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)")),
+    connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, ?, ?)"),
                     {id, parent, name});
 }
 
@@ -32,8 +32,8 @@ qlonglong addProject(TKelConnection& connection, const QVariant& parent, const Q
 qlonglong addDocument(TKelConnection& connection, qlonglong project)
 {
     const qlonglong id = nextId(connection);
-    connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME, ZSTATUSID, ISDELETED) "
-                                                     "VALUES (?, ?, 'Auto', 1, 'no')")),
+    connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME, ZSTATUSID, ISDELETED) "
+                                   "VALUES (?, ?, 'Auto', 1, 'no')"),
                     {id, project});
     return id;
 }
@@ -41,10 +41,10 @@ qlonglong addDocument(TKelConnection& connection, qlonglong project)
 qlonglong addFileRow(TKelConnection& connection, qlonglong document, int isFolder, const QByteArray& content = {})
 {
     const qlonglong id = nextId(connection);
-    connection.exec(connection.render(QStringLiteral(
+    connection.exec(QStringLiteral(
                         "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, NOTES, "
                         "FILE_OR_LOB, FILE_MIME, FILE_EXT, BIN_ON_DB) VALUES (?, 0, ?, ?, 'page.tif', 'ضمن قاعدة البيانات', "
-                        "'ملاحظة', 1, 'image/tiff', 'tif', ?)")),
+                        "'ملاحظة', 1, 'image/tiff', 'tif', ?)"),
                     {id, document, isFolder, content});
     return id;
 }
@@ -101,8 +101,7 @@ private Q_SLOTS:
         KEL_TEST_DATABASE(db);
         TKelConnection connection(QStringLiteral("archive"));
         db.open(connection);
-        QSqlQuery query = connection.exec(connection.render(QStringLiteral("SELECT %1 FROM {archive}.%2 WHERE 1 = 0")
-                                                                .arg(columns, table)));
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT %1 FROM {archive}.%2 WHERE 1 = 0").arg(columns, table));
         QCOMPARE(qsizetype(query.record().count()), columns.split(QLatin1Char(',')).size());
     }
 
@@ -118,7 +117,7 @@ private Q_SLOTS:
         KEL_TEST_DATABASE(db);
         TKelConnection connection(QStringLiteral("archive"));
         db.open(connection);
-        QSqlQuery query = connection.exec(connection.render(QStringLiteral("SELECT NAME FROM {archive}.%1").arg(table)));
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT NAME FROM {archive}.%1").arg(table));
         int rows = 0;
         while (query.next()) {
             ++rows;
@@ -137,13 +136,13 @@ private Q_SLOTS:
         const qlonglong parent = addProject(connection, QVariant(), QStringLiteral("الأرشيف"));
         const qlonglong id = nextId(connection);
         // The shape of the workspace's generated insert: every column but NodeName.
-        connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.V_PROJECTS (ID, PRNT, NAME, PRNTID, lvl) "
-                                                         "VALUES (?, ?, ?, ?, ?)")),
+        connection.exec(QStringLiteral("INSERT INTO {archive}.V_PROJECTS (ID, PRNT, NAME, PRNTID, lvl) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
                         {id, parent, QStringLiteral("العقود"), parent, QVariant()});
         QCOMPARE(KelScalar(connection, QStringLiteral("SELECT PRNT FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toLongLong(), parent);
         QCOMPARE(KelScalar(connection, QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toString(),
                  QStringLiteral("العقود"));
-        connection.exec(connection.render(QStringLiteral("DELETE FROM {archive}.V_PROJECTS WHERE ID = ?")), {id});
+        connection.exec(QStringLiteral("DELETE FROM {archive}.V_PROJECTS WHERE ID = ?"), {id});
         QCOMPARE(KelScalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS WHERE ID = ?"), {id}).toInt(), 0);
         QCOMPARE(KelScalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")).toInt(), 1);
     }
@@ -160,7 +159,7 @@ private Q_SLOTS:
         const qlonglong orphan = addProject(connection, 987654, QStringLiteral("د"));
         const QList<std::tuple<qlonglong, qlonglong, int>> expected = {
             {root, 0, 1}, {child, root, 2}, {grandchild, child, 3}, {orphan, 0, 1}};
-        QSqlQuery query = connection.exec(connection.render(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS ORDER BY ID")));
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS ORDER BY ID"));
         for (const auto& [id, prntid, lvl] : expected) {
             QVERIFY(query.next());
             QCOMPARE(query.value(QStringLiteral("ID")).toLongLong(), id);
@@ -212,13 +211,13 @@ private Q_SLOTS:
             {second, 0, 1, QStringLiteral("ثان")},
             {below, first, 2, QStringLiteral("أول / تحت")},
             {deeper, below, 3, QStringLiteral("أول / تحت / أعمق")}};
-        QSqlQuery query = connection.exec(connection.render(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS ORDER BY ID")));
+        QSqlQuery query = connection.exec(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS ORDER BY ID"));
         QList<qlonglong> listed;
         while (query.next())
             listed << query.value(QStringLiteral("ID")).toLongLong();
         QCOMPARE(listed, (QList<qlonglong>{root, self, first, second, below, deeper}));
         for (const auto& [id, prntid, lvl, path] : expected) {
-            QSqlQuery row = connection.exec(connection.render(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS WHERE ID = ?")), {id});
+            QSqlQuery row = connection.exec(QStringLiteral("SELECT * FROM {archive}.V_PROJECTS WHERE ID = ?"), {id});
             QVERIFY(row.next());
             QCOMPARE(row.value(QStringLiteral("PRNTID")).toLongLong(), prntid);
             QCOMPARE(row.value(QStringLiteral("lvl")).toInt(), lvl);
@@ -240,13 +239,13 @@ private Q_SLOTS:
         for (int i = 0; i < 3000; ++i)
             content.append(char(i * 7 % 256));
         const qlonglong file = addFileRow(connection, document, 0, content);
-        connection.exec(connection.render(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET PROJID = ? WHERE ID = ?")),
+        connection.exec(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET PROJID = ? WHERE ID = ?"),
                         {project, file});
         connection.setApplicationUser(QStringLiteral("مستخدم آخر"));
         connection.run(QStringLiteral("archive.copy_file_to_versions"),
                        {{QStringLiteral("pid"), file}, {QStringLiteral("puser"), QStringLiteral("سارة")}});
-        QSqlQuery version = connection.exec(connection.render(QStringLiteral(
-            "SELECT * FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = ?")), {file});
+        QSqlQuery version = connection.exec(QStringLiteral(
+            "SELECT * FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = ?"), {file});
         QVERIFY(version.next());
         QCOMPARE(version.value(QStringLiteral("FDATA")).toByteArray(), content);
         QCOMPARE(version.value(QStringLiteral("FILENAME")).toString(), QStringLiteral("page.tif"));
@@ -283,19 +282,19 @@ private Q_SLOTS:
                                    .arg(table);
         connection.setApplicationUser(QStringLiteral("سارة"));
         const qlonglong id = nextId(connection);
-        connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.%1 (ID, %2) VALUES (?, 'أ')").arg(table, column)),
+        connection.exec(QStringLiteral("INSERT INTO {archive}.%1 (ID, %2) VALUES (?, 'أ')").arg(table, column),
                         {id});
-        QSqlQuery created = connection.exec(connection.render(select), {id});
+        QSqlQuery created = connection.exec(select, {id});
         QVERIFY(created.next());
         QCOMPARE(created.value(0).toString(), QStringLiteral("سارة"));
         QVERIFY(!created.value(1).isNull());
         QVERIFY(created.value(2).isNull());
 
         connection.setApplicationUser(QStringLiteral("خالد"));
-        connection.exec(connection.render(QStringLiteral("UPDATE {archive}.%1 SET %2 = 'ب', VYCRT_USER = 'مزور' WHERE ID = ?")
-                                              .arg(table, column)),
+        connection.exec(QStringLiteral("UPDATE {archive}.%1 SET %2 = 'ب', VYCRT_USER = 'مزور' WHERE ID = ?")
+                            .arg(table, column),
                         {id});
-        QSqlQuery updated = connection.exec(connection.render(select), {id});
+        QSqlQuery updated = connection.exec(select, {id});
         QVERIFY(updated.next());
         QCOMPARE(updated.value(0).toString(), QStringLiteral("سارة"));
         QCOMPARE(updated.value(2).toString(), QStringLiteral("خالد"));
@@ -315,14 +314,14 @@ private Q_SLOTS:
         const qlonglong second = addFileRow(connection, document, 0);
         addFileRow(connection, document, 0);
         QCOMPARE(fileCount(connection, document), 3);
-        connection.exec(connection.render(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?")), {first});
+        connection.exec(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"), {first});
         QCOMPARE(fileCount(connection, document), 2);
-        connection.exec(connection.render(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET DOCID = ? WHERE ID = ?")),
+        connection.exec(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET DOCID = ? WHERE ID = ?"),
                         {other, second});
         QCOMPARE(fileCount(connection, document), 1);
         QCOMPARE(fileCount(connection, other), 1);
         // A document row written back with a stale count keeps the true one.
-        connection.exec(connection.render(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS SET FILE_CO = 7, NAME = 'x' WHERE ID = ?")),
+        connection.exec(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS SET FILE_CO = 7, NAME = 'x' WHERE ID = ?"),
                         {document});
         QCOMPARE(fileCount(connection, document), 1);
     }
@@ -338,14 +337,14 @@ private Q_SLOTS:
         connection.run(QStringLiteral("archive.copy_file_to_versions"),
                        {{QStringLiteral("pid"), file}, {QStringLiteral("puser"), QStringLiteral("سارة")}});
         for (const char* table : {"T_METADATA", "MAIL", "FULLSEARCH_MASTER", "VYPROJ_ROLES"})
-            connection.exec(connection.render(QStringLiteral("INSERT INTO {archive}.%1 (ID) VALUES (?)").arg(QLatin1String(table))),
+            connection.exec(QStringLiteral("INSERT INTO {archive}.%1 (ID) VALUES (?)").arg(QLatin1String(table)),
                             {nextId(connection)});
-        QSqlQuery all = connection.exec(connection.render(QStringLiteral(
+        QSqlQuery all = connection.exec(QStringLiteral(
             "SELECT ID FROM {archive}.VYPROJECTS UNION ALL SELECT ID FROM {archive}.VYPROJ_DOCS "
             "UNION ALL SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS UNION ALL SELECT ID FROM {archive}.VYPROJ_DOCS_FILES_VERSION "
             "UNION ALL SELECT ID FROM {archive}.T_METADATA UNION ALL SELECT ID FROM {archive}.MAIL "
             "UNION ALL SELECT ID FROM {archive}.FULLSEARCH_MASTER UNION ALL SELECT ID FROM {archive}.VYPROJ_ROLES "
-            "UNION ALL SELECT ID FROM {archive}.ZDOC_STATUS UNION ALL SELECT ID FROM {archive}.ZDOC_SECRET")));
+            "UNION ALL SELECT ID FROM {archive}.ZDOC_STATUS UNION ALL SELECT ID FROM {archive}.ZDOC_SECRET"));
         QSet<qlonglong> seen;
         int rows = 0;
         while (all.next()) {

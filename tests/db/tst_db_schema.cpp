@@ -33,7 +33,7 @@ private Q_SLOTS:
         TKelConnection connection(QStringLiteral("schema"));
         db.open(connection);
         const int future = TKelSchema::programVersion(connection.dialect().backend()) + 1;
-        connection.exec(connection.render(QStringLiteral("UPDATE {manager}.KEL_SCHEMA_VERSION SET VERSION = ?")), {future});
+        connection.exec(QStringLiteral("UPDATE {manager}.KEL_SCHEMA_VERSION SET VERSION = ?"), {future});
         QCOMPARE(TKelSchema::inspect(connection), TKelSchema::State::Newer);
         QVERIFY_THROWS_EXCEPTION(EKelSchemaError, TKelSchema::upgrade(connection));
         QCOMPARE(TKelSchema::databaseVersion(connection), future);
@@ -46,7 +46,7 @@ private Q_SLOTS:
         db.open(connection, false);
         const bool sqlite = connection.dialect().backend() == TKelBackend::SQLite;
         connection.exec(sqlite ? QStringLiteral("CREATE TABLE stranger (x INTEGER)")
-                               : connection.render(QStringLiteral("CREATE SCHEMA {manager}")));
+                               : QStringLiteral("CREATE SCHEMA {manager}"));
         QCOMPARE(TKelSchema::inspect(connection), TKelSchema::State::Foreign);
         QVERIFY_THROWS_EXCEPTION(EKelSchemaError, TKelSchema::upgrade(connection));
         QCOMPARE(TKelSchema::databaseVersion(connection), 0);

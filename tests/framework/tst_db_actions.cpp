@@ -13,6 +13,8 @@
 #include "framework/actions/KelactionsU.h"
 #include "imaging/ImagingErrorU.h"
 
+#include <QMouseEvent>
+
 class TestActions : public QObject {
     Q_OBJECT
 
@@ -144,6 +146,32 @@ private Q_SLOTS:
         KelSetCommandClock(nullptr);
         QCOMPARE(KelTimeInDialogs() - answered, qint64(60000));
         QCOMPARE(m_app->Log->Entries.last().Period, QStringLiteral("2"));
+    }
+
+    void aClickQueuedBeforeACommandWaitsForIt()
+    {
+        QStringList ran;
+        TKelAction* first = custom(QStringLiteral("الأول"));
+        TKelAction* second = custom(QStringLiteral("الثاني"));
+        first->OnHandle = [&ran](QObject*, bool&, QString&) { ran << QStringLiteral("first"); };
+        second->OnHandle = [&ran](QObject*, bool&, QString&) { ran << QStringLiteral("second"); };
+        m_list->BuildBar();
+        m_screen->show();
+        TKelActButton* button = nullptr;
+        for (TKelActButton* candidate : m_list->Buttons())
+            if (candidate->CmdAction == second)
+                button = candidate;
+        QVERIFY(button);
+        // The second button was clicked while the first command was starting:
+        // the click waits in the queue until the first command is over.
+        const QPointF inside(button->width() / 2.0, button->height() / 2.0);
+        for (const auto& [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton}})
+            QCoreApplication::postEvent(button, new QMouseEvent(type, inside, button->mapToGlobal(inside), Qt::LeftButton,
+                                                                held, Qt::NoModifier));
+        m_list->RunAction(first);
+        QCOMPARE(ran, QStringList{QStringLiteral("first")});
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     }
 
     void refusedWriteIsReportedOnce()

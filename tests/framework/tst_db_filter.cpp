@@ -59,6 +59,9 @@ private Q_SLOTS:
         for (int i = 0; i < m_rows->FieldCount(); ++i)
             columns.append({m_rows->Field(i).name, m_rows->Field(i).name.toUpper(), m_rows->Field(i).kind, true});
         columns.append({QStringLiteral("HIDDEN"), QStringLiteral("HIDDEN"), TKelFieldKind::Text, false});
+        // Visible, but not names that may stand in SQL unquoted.
+        columns.append({QStringLiteral("_NOTE"), QStringLiteral("_NOTE"), TKelFieldKind::Text, true});
+        columns.append({QStringLiteral("ORDER"), QStringLiteral("ORDER"), TKelFieldKind::Text, true});
         m_builder.BindColumns(columns);
     }
 

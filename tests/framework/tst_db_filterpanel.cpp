@@ -61,6 +61,7 @@ private Q_SLOTS:
         m_grid->setColumns({{QStringLiteral("NAME"), QStringLiteral("الاسم")},
                             {QStringLiteral("QTY"), QStringLiteral("الكمية")},
                             {QStringLiteral("DONE"), QStringLiteral("منجز")}});
+        TKelActionList::setFilterPanelMaker(KelMakeFilterPanel); // what the application does at start-up
         m_list = new TKelActionList(m_screen.get());
         m_list->sqlstr = QStringLiteral("SELECT * FROM P");
         m_list->HasSeqOrdr = false;
@@ -81,7 +82,7 @@ private Q_SLOTS:
         TVyFltrActnF* panel = showPanel();
         QVERIFY(panel);
         QVERIFY(!panel->isHidden());
-        QSqlQuery header = db().exec(db().render(QStringLiteral("SELECT ID, FORMNAME, NAME, PROGID FROM {manager}.KEL_FILTER")));
+        QSqlQuery header = db().exec(QStringLiteral("SELECT ID, FORMNAME, NAME, PROGID FROM {manager}.KEL_FILTER"));
         QVERIFY(header.next());
         QCOMPARE(header.value(2).toString(), QStringLiteral("جديد"));
         QCOMPARE(header.value(1).toString(), QStringLiteral("QWidget"));
@@ -107,8 +108,8 @@ private Q_SLOTS:
         panel->ordcomp(0)->setCurrentText(QStringLiteral("الكمية ...ننازلي"));
         m_list->RefreshData();
         QCOMPARE(names(), (QStringList{QStringLiteral("beta"), QStringLiteral("gamma")}));
-        QSqlQuery stored = db().exec(db().render(QStringLiteral(
-            "SELECT i.OPCAPTION FROM {manager}.KEL_FILTER_ITEMS i JOIN {manager}.KEL_FILTER f ON f.ID = i.FILTERID")));
+        QSqlQuery stored = db().exec(QStringLiteral(
+            "SELECT i.OPCAPTION FROM {manager}.KEL_FILTER_ITEMS i JOIN {manager}.KEL_FILTER f ON f.ID = i.FILTERID"));
         QVERIFY(stored.next());
         QCOMPARE(stored.value(0).toString(), QStringLiteral("أكبر أو يساوي"));
         // Clearing the rows brings every row back.

@@ -109,8 +109,8 @@ class TestPages : public QObject {
     // The list on two rows, "one" and "two", in the shown main form.
     TEditList* openEditList()
     {
-        db().exec(db().render(QStringLiteral("CREATE TABLE {manager}.T_GRID (ID INTEGER PRIMARY KEY, NAME VARCHAR(30) NOT NULL)")));
-        db().exec(db().render(QStringLiteral("INSERT INTO {manager}.T_GRID (ID, NAME) VALUES (1, 'one'), (2, 'two')")));
+        db().exec(QStringLiteral("CREATE TABLE {manager}.T_GRID (ID INTEGER PRIMARY KEY, NAME VARCHAR(30) NOT NULL)"));
+        db().exec(QStringLiteral("INSERT INTO {manager}.T_GRID (ID, NAME) VALUES (1, 'one'), (2, 'two')"));
         pages().RegisterScreen(KelScreenClass<TEditList>());
         auto* list = qobject_cast<TEditList*>(pages().OpenScreen(QStringLiteral("TEditList"), QString(), 1, 0));
         m_app->MainForm->resize(900, 600);
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(list->VyQ->Active());
         QVERIFY(list->VyQ->CommandText().contains(QLatin1String("row_number() over ()")));
         QSqlQuery count = m_app->DB->Connection.exec(
-            m_app->DB->Connection.render(QStringLiteral("SELECT count(*) FROM {manager}.KEL_PRIVS")));
+            QStringLiteral("SELECT count(*) FROM {manager}.KEL_PRIVS"));
         QVERIFY(count.next());
         QCOMPARE(list->VyQ->RecordCount(), count.value(0).toInt());
         QCOMPARE(list->VyDBGrid1->model()->headerData(0, Qt::Horizontal).toString(), TKelActionList::SeqOrderTitle);

@@ -14,6 +14,7 @@
 #include "framework/mainform/KelPagesU.h"
 #include "framework/mainform/VyAboutU.h"
 #include "framework/controls/VyMsgU.h"
+#include "framework/filter/VyFltrActnU.h"
 #include "framework/mainform/VyPMstrU.h"
 
 #include <QCheckBox>
@@ -219,6 +220,15 @@ private Q_SLOTS:
         });
         QVERIFY(!m_app->Login());
         QVERIFY(m_app->UserName.isEmpty());
+    }
+
+    void theApplicationInstallsTheFilterPanel()
+    {
+        QWidget screen;
+        TKelActionList list(&screen);
+        auto* const* maker = list.CreateFilterPanel.target<TKelFilterPanel* (*)(TKelActionList&)>();
+        QVERIFY(maker);
+        QVERIFY(*maker == &KelMakeFilterPanel);
     }
 };
 

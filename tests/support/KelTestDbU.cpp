@@ -76,7 +76,7 @@ void TKelTestDatabase::open(TKelConnection& connection, bool withSchema) const
 
 QVariant KelScalar(TKelConnection& connection, const QString& text, const QVariantList& values)
 {
-    QSqlQuery query = connection.exec(connection.render(text), values);
+    QSqlQuery query = connection.exec(text, values);
     return query.next() ? query.value(0) : QVariant();
 }
 
@@ -89,10 +89,10 @@ void KelRefuseRows(TKelConnection& connection, const QString& table, const QStri
                             .arg(name, event, table, condition, message));
         return;
     }
-    connection.exec(connection.render(
+    connection.exec(
         QStringLiteral("CREATE FUNCTION {archive}.%1() RETURNS trigger AS $$ BEGIN IF %2 THEN RAISE EXCEPTION '%3'; END IF; "
                        "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-            .arg(name, condition, message)));
-    connection.exec(connection.render(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON {archive}.%3 FOR EACH ROW EXECUTE FUNCTION {archive}.%1()")
-                                          .arg(name, event, table)));
+            .arg(name, condition, message));
+    connection.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON {archive}.%3 FOR EACH ROW EXECUTE FUNCTION {archive}.%1()")
+                        .arg(name, event, table));
 }

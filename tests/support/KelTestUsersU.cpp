@@ -24,15 +24,15 @@ void KelGrantKeys(TKelApp& app, const QString& user, const QStringList& keys)
 {
     TKelConnection& db = app.DB->Connection;
     if (scalar(db, QStringLiteral("SELECT count(*) FROM {manager}.KEL_USER WHERE USRNAME = ?"), {user}) == 0)
-        db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_USER (USRNAME, LOCKD) VALUES (?, 'لا')")), {user});
+        db.exec(QStringLiteral("INSERT INTO {manager}.KEL_USER (USRNAME, LOCKD) VALUES (?, 'لا')"), {user});
     const qlonglong role = KelNextManagerKey(db);
-    db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, ?)")), {role, user});
-    db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID) VALUES (?, ?, ?)")),
+    db.exec(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, ?)"), {role, user});
+    db.exec(QStringLiteral("INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID) VALUES (?, ?, ?)"),
             {KelNextManagerKey(db), user, role});
     for (const QString& key : keys) {
         if (scalar(db, QStringLiteral("SELECT count(*) FROM {manager}.KEL_PRIVS WHERE ID = ?"), {key}) == 0)
-            db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_PRIVS (ID, NAME) VALUES (?, ?)")), {key, key});
-        db.exec(db.render(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, ?, ?)")),
+            db.exec(QStringLiteral("INSERT INTO {manager}.KEL_PRIVS (ID, NAME) VALUES (?, ?)"), {key, key});
+        db.exec(QStringLiteral("INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID) VALUES (?, ?, ?)"),
                 {KelNextManagerKey(db), role, key});
     }
 }

@@ -1,4 +1,4 @@
-#include "archive/SqlIdentifierU.h"
+#include "db/KelIdentifierU.h"
 
 #include "db/KelErrorsU.h"
 
@@ -46,13 +46,30 @@ bool KelIsReservedWord(const QString& name)
     return reservedWords().contains(name.toUpper());
 }
 
-void KelCheckIdentifier(const QString& name, const QString& what)
+namespace {
+bool hasPlainShape(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
-    if (!plain.match(name).hasMatch())
+    return plain.match(name).hasMatch();
+}
+
+bool isKeptWord(const QString& name)
+{
+    return KelIsReservedWord(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+} // namespace
+
+bool KelIsPlainIdentifier(const QString& name)
+{
+    return hasPlainShape(name) && !isKeptWord(name);
+}
+
+void KelCheckIdentifier(const QString& name, const QString& what)
+{
+    if (!hasPlainShape(name))
         throw EKelError(QStringLiteral("الاسم \"%1\" (%2) غير مقبول: يُقبل اسم من 30 حرفاً على الأكثر، "
                                        "من حروف لاتينية وأرقام وشرطة سفلية، يبدأ بحرف")
                             .arg(name, what));
-    if (KelIsReservedWord(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+    if (isKeptWord(name))
         throw EKelError(QStringLiteral("الاسم \"%1\" (%2) كلمة محجوزة في SQL").arg(name, what));
 }
