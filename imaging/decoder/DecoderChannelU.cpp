@@ -32,14 +32,14 @@ TUniqueFd& TUniqueFd::operator=(TUniqueFd&& other) noexcept
 
 int TUniqueFd::Release()
 {
-    return std::exchange(Fd, -1);
+    return std::exchange(m_fd, -1);
 }
 
 void TUniqueFd::Reset(int fd)
 {
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = fd;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
 }
 
 bool TDecoderChannel::Send(const QByteArray& message, int passedFd)
@@ -60,14 +60,14 @@ bool TDecoderChannel::Send(const QByteArray& message, int passedFd)
     }
     ssize_t sent;
     do {
-        sent = ::sendmsg(Socket.Get(), &header, MSG_NOSIGNAL);
+        sent = ::sendmsg(m_socket.Get(), &header, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent == message.size();
 }
 
 TDecoderChannel::TReceived TDecoderChannel::Receive(QByteArray& message, TUniqueFd& passedFd, int timeoutMs)
 {
-    pollfd waiting{Socket.Get(), POLLIN, 0};
+    pollfd waiting{m_socket.Get(), POLLIN, 0};
     int ready;
     do {
         ready = ::poll(&waiting, 1, timeoutMs);
@@ -87,7 +87,7 @@ TDecoderChannel::TReceived TDecoderChannel::Receive(QByteArray& message, TUnique
     header.msg_controllen = sizeof control;
     ssize_t received;
     do {
-        received = ::recvmsg(Socket.Get(), &header, MSG_CMSG_CLOEXEC);
+        received = ::recvmsg(m_socket.Get(), &header, MSG_CMSG_CLOEXEC);
     } while (received < 0 && errno == EINTR);
     passedFd.Reset();
     for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
@@ -111,28 +111,28 @@ std::pair<TDecoderChannel, TUniqueFd> TDecoderChannel::Pair()
     return {TDecoderChannel(ends[0]), TUniqueFd(ends[1])};
 }
 
-TSharedArea::TSharedArea(TUniqueFd file, qint64 size, bool writable) : File(std::move(file)), Length(size)
+TSharedArea::TSharedArea(TUniqueFd file, qint64 size, bool writable) : m_file(std::move(file)), m_length(size)
 {
     if (size == 0)
         return;
     // The writer shares its pages, populated at once rather than a fault per page; a reader gets them
     // copy-on-write, so a bitmap over them can be drawn on (populating that would copy every page).
     const int sharing = writable ? MAP_SHARED | MAP_POPULATE : MAP_PRIVATE;
-    void* mapped = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, sharing, File.Get(), 0);
+    void* mapped = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, sharing, m_file.Get(), 0);
     if (mapped == MAP_FAILED)
         throw SystemError("mmap");
-    Address = static_cast<char*>(mapped);
+    m_address = static_cast<char*>(mapped);
 }
 
 TSharedArea::TSharedArea(TSharedArea&& other) noexcept
-    : File(std::move(other.File)), Address(std::exchange(other.Address, nullptr)), Length(std::exchange(other.Length, 0))
+    : m_file(std::move(other.m_file)), m_address(std::exchange(other.m_address, nullptr)), m_length(std::exchange(other.m_length, 0))
 {
 }
 
 TSharedArea::~TSharedArea()
 {
-    if (Address)
-        ::munmap(Address, size_t(Length));
+    if (m_address)
+        ::munmap(m_address, size_t(m_length));
 }
 
 TSharedArea TSharedArea::Create(qint64 size)

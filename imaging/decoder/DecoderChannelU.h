@@ -12,18 +12,18 @@
 class TUniqueFd {
 public:
     TUniqueFd() = default;
-    explicit TUniqueFd(int fd) : Fd(fd) {}
-    TUniqueFd(TUniqueFd&& other) noexcept : Fd(other.Release()) {}
+    explicit TUniqueFd(int fd) : m_fd(fd) {}
+    TUniqueFd(TUniqueFd&& other) noexcept : m_fd(other.Release()) {}
     TUniqueFd& operator=(TUniqueFd&& other) noexcept;
     ~TUniqueFd() { Reset(); }
 
-    int Get() const { return Fd; }
-    bool IsValid() const { return Fd >= 0; }
+    int Get() const { return m_fd; }
+    bool IsValid() const { return m_fd >= 0; }
     int Release();
     void Reset(int fd = -1);
 
 private:
-    int Fd = -1;
+    int m_fd = -1;
 };
 
 // A process this one started (-1: none).  Whether it still runs: one that ended is
@@ -35,10 +35,10 @@ void KillChild(pid_t& process);
 // One end of a SOCK_SEQPACKET socket.
 class TDecoderChannel {
 public:
-    explicit TDecoderChannel(int fd = -1) : Socket(fd) {}
+    explicit TDecoderChannel(int fd = -1) : m_socket(fd) {}
 
-    bool IsOpen() const { return Socket.IsValid(); }
-    void Close() { Socket.Reset(); }
+    bool IsOpen() const { return m_socket.IsValid(); }
+    void Close() { m_socket.Reset(); }
 
     // False when the peer is gone.
     bool Send(const QByteArray& message, int passedFd = -1);
@@ -51,7 +51,7 @@ public:
     static std::pair<TDecoderChannel, TUniqueFd> Pair();
 
 private:
-    TUniqueFd Socket;
+    TUniqueFd m_socket;
 };
 
 // An anonymous shared file holding size bytes, mapped into this process.
@@ -66,15 +66,15 @@ public:
     TSharedArea& operator=(TSharedArea&&) = delete;
     ~TSharedArea();
 
-    char* Data() const { return Address; }
-    qint64 Size() const { return Length; }
-    int Handle() const { return File.Get(); }
+    char* Data() const { return m_address; }
+    qint64 Size() const { return m_length; }
+    int Handle() const { return m_file.Get(); }
     // The bytes without a copy; valid while the area lives.
-    QByteArray Bytes() const { return QByteArray::fromRawData(Address, Length); }
+    QByteArray Bytes() const { return QByteArray::fromRawData(m_address, m_length); }
 
 private:
     TSharedArea(TUniqueFd file, qint64 size, bool writable);
-    TUniqueFd File;
-    char* Address = nullptr;
-    qint64 Length = 0;
+    TUniqueFd m_file;
+    char* m_address = nullptr;
+    qint64 m_length = 0;
 };

@@ -48,18 +48,18 @@ public:
     // An area of `size` bytes: the one made ready when it has that size, else a new one.
     TSharedArea Take(qint64 size)
     {
-        LastSize = size;
-        std::optional<TSharedArea> ready = std::exchange(Ready, std::nullopt);
+        m_lastSize = size;
+        std::optional<TSharedArea> ready = std::exchange(m_ready, std::nullopt);
         return ready && ready->Size() == size ? std::move(*ready) : TSharedArea::Create(size);
     }
 
     // Makes an area of the last size ready; none past MaxBytes, so an idle worker holds little.
     void Prepare()
     {
-        if (Ready || LastSize <= 0 || LastSize > MaxBytes)
+        if (m_ready || m_lastSize <= 0 || m_lastSize > MaxBytes)
             return;
         try {
-            Ready.emplace(TSharedArea::Create(LastSize));
+            m_ready.emplace(TSharedArea::Create(m_lastSize));
         } catch (const EKelError&) {
             // none ready: the next page makes its own
         }
@@ -67,8 +67,8 @@ public:
 
 private:
     static constexpr qint64 MaxBytes = qint64(128) << 20;
-    std::optional<TSharedArea> Ready;
-    qint64 LastSize = 0;
+    std::optional<TSharedArea> m_ready;
+    qint64 m_lastSize = 0;
 };
 
 // Answers one request; the pixels of a read page go into a shared area.
@@ -135,7 +135,7 @@ TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUni
 // heap it overruns) ends with the worker, and the next file meets a fresh one.
 class TDecodeWorker {
 public:
-    explicit TDecodeWorker(int programSocket) : ProgramSocket(programSocket) {}
+    explicit TDecodeWorker(int programSocket) : m_programSocket(programSocket) {}
     ~TDecodeWorker() { Stop(); }
 
     // The worker's answer to a request, passed on as it is (the program checks it);
@@ -144,7 +144,7 @@ public:
     {
         if (!IsRunning() && !Start(input))
             return false;
-        if (Channel.Send(message, input) && Channel.Receive(answer, pixels) == TDecoderChannel::Received)
+        if (m_channel.Send(message, input) && m_channel.Receive(answer, pixels) == TDecoderChannel::Received)
             return true;
         Stop();
         return false;
@@ -153,9 +153,9 @@ public:
 private:
     bool IsRunning()
     {
-        if (ChildRuns(Worker))
+        if (ChildRuns(m_worker))
             return true;
-        Channel.Close();  // it died between files, or never ran
+        m_channel.Close();  // it died between files, or never ran
         return false;
     }
 
@@ -167,27 +167,27 @@ private:
         const pid_t worker = ::fork();
         if (worker == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::close(ProgramSocket);  // the program sees the decoder go when the decoder goes
+            ::close(m_programSocket);  // the program sees the decoder go when the decoder goes
             ::close(input);
             toWorker.Close();
             ServeAsWorker(TDecoderChannel(workerEnd.Release()));
         }
         if (worker < 0)
             return false;
-        Worker = worker;
-        Channel = std::move(toWorker);
+        m_worker = worker;
+        m_channel = std::move(toWorker);
         return true;
     }
 
     void Stop()
     {
-        Channel.Close();
-        KillChild(Worker);
+        m_channel.Close();
+        KillChild(m_worker);
     }
 
-    const int ProgramSocket;
-    pid_t Worker = -1;
-    TDecoderChannel Channel;
+    const int m_programSocket;
+    pid_t m_worker = -1;
+    TDecoderChannel m_channel;
 };
 
 } // namespace

@@ -52,9 +52,9 @@ QString TImageDecoder::ProgramPath()
 
 bool TImageDecoder::IsRunning()
 {
-    if (ChildRuns(Child))
+    if (ChildRuns(m_child))
         return true;
-    Channel.Close();  // it died between files, or never ran
+    m_channel.Close();  // it died between files, or never ran
     return false;
 }
 
@@ -81,14 +81,14 @@ void TImageDecoder::Start()
     if (failure != 0)
         throw EImagingError(QStringLiteral("تعذر تشغيل برنامج قراءة الصور %1: %2")
                                 .arg(QFile::decodeName(program), QString::fromLocal8Bit(std::strerror(failure))));
-    Child = child;
-    Channel = std::move(channel);
+    m_child = child;
+    m_channel = std::move(channel);
 }
 
 void TImageDecoder::Stop()
 {
-    Channel.Close();
-    KillChild(Child);
+    m_channel.Close();
+    KillChild(m_child);
 }
 
 TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const QByteArray& bytes)
@@ -106,7 +106,7 @@ TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const
         throw Damaged(request.Job);
     const QByteArray message = Encoded(request);
 
-    std::lock_guard<std::mutex> guard(Lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     TExchange exchange;
     // A decoder may die of something else just before or while it takes the file (a
     // signal from outside): the file gets a second decoder, and only a file that ends
@@ -116,8 +116,8 @@ TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const
             Start();
         QByteArray answer;
         TDecoderChannel::TReceived received = TDecoderChannel::PeerGone;
-        if (Channel.Send(message, input.Handle()))
-            received = Channel.Receive(answer, exchange.Pixels, ReplyTimeoutMs);
+        if (m_channel.Send(message, input.Handle()))
+            received = m_channel.Receive(answer, exchange.Pixels, ReplyTimeoutMs);
         if (received == TDecoderChannel::Received && Decoded(answer, exchange.Reply))
             break;
         Stop();

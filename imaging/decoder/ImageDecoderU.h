@@ -33,7 +33,7 @@ public:
     // Every page decoded, none handed back: the page count of a file that decodes whole.
     int Check(const TSharedArea& bytes, const TImageReadJob& job);
 
-    pid_t ProcessId() const { return Child; }  // -1 while none runs
+    pid_t ProcessId() const { return m_child; }  // -1 while none runs
 
     // VYDMS_DECODER, else "vydms-decoder" beside the running program, else the one of the build tree.
     static QString ProgramPath();
@@ -48,7 +48,7 @@ private:
     void Stop();
     bool IsRunning();
 
-    std::mutex Lock;
-    pid_t Child = -1;
-    TDecoderChannel Channel;
+    std::mutex m_lock;
+    pid_t m_child = -1;
+    TDecoderChannel m_channel;
 };

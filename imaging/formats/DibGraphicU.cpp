@@ -41,62 +41,62 @@ TDibGraphic::~TDibGraphic() = default;
 
 int TDibGraphic::Width() const
 {
-    return Dib ? int(FreeImage_GetWidth(Dib.get())) : 0;
+    return m_dib ? int(FreeImage_GetWidth(m_dib.get())) : 0;
 }
 
 int TDibGraphic::Height() const
 {
-    return Dib ? int(FreeImage_GetHeight(Dib.get())) : 0;
+    return m_dib ? int(FreeImage_GetHeight(m_dib.get())) : 0;
 }
 
 int TDibGraphic::BitsPerPixel() const
 {
-    return Dib ? int(FreeImage_GetBPP(Dib.get())) : 0;
+    return m_dib ? int(FreeImage_GetBPP(m_dib.get())) : 0;
 }
 
 double TDibGraphic::XDotsPerInch() const
 {
-    return Dib ? DotsPerInch(FreeImage_GetDotsPerMeterX(Dib.get())) : 0;
+    return m_dib ? DotsPerInch(FreeImage_GetDotsPerMeterX(m_dib.get())) : 0;
 }
 
 double TDibGraphic::YDotsPerInch() const
 {
-    return Dib ? DotsPerInch(FreeImage_GetDotsPerMeterY(Dib.get())) : 0;
+    return m_dib ? DotsPerInch(FreeImage_GetDotsPerMeterY(m_dib.get())) : 0;
 }
 
 void TDibGraphic::SetResolution(double xDotsPerInch, double yDotsPerInch)
 {
-    if (!Dib)
+    if (!m_dib)
         return;
-    FreeImage_SetDotsPerMeterX(Dib.get(), DotsPerMeter(xDotsPerInch));
-    FreeImage_SetDotsPerMeterY(Dib.get(), DotsPerMeter(yDotsPerInch));
+    FreeImage_SetDotsPerMeterX(m_dib.get(), DotsPerMeter(xDotsPerInch));
+    FreeImage_SetDotsPerMeterY(m_dib.get(), DotsPerMeter(yDotsPerInch));
 }
 
 void TDibGraphic::AdoptBitmap(TBitmapPtr bitmap)
 {
-    Dib = std::move(bitmap);
+    m_dib = std::move(bitmap);
 }
 
 void TDibGraphic::Assign(const TDibGraphic& other)
 {
     if (&other == this)
         return;
-    Dib.reset(other.Dib ? FreeImage_Clone(other.Dib.get()) : nullptr);
+    m_dib.reset(other.m_dib ? FreeImage_Clone(other.m_dib.get()) : nullptr);
 }
 
 void TDibGraphic::AssignImage(const QImage& image)
 {
-    Dib = ImageToBitmap(image);
+    m_dib = ImageToBitmap(image);
 }
 
 QImage TDibGraphic::ToImage() const
 {
-    return BitmapToImage(Dib.get());
+    return BitmapToImage(m_dib.get());
 }
 
 void TDibGraphic::Clear()
 {
-    Dib.reset();
+    m_dib.reset();
 }
 
 bool TDibGraphic::CanRead(const QByteArray& bytes) const
@@ -136,7 +136,7 @@ void TDibGraphic::LoadFromBytes(const QByteArray& bytes, int index)
     }
     if (!loaded)
         throw EImagingError(FailureText(QStringLiteral("Unable to read image %1 of a %2 file").arg(index + 1).arg(FormatName())));
-    Dib = std::move(loaded);
+    m_dib = std::move(loaded);
 }
 
 std::optional<TImageHeader> TDibGraphic::ReadHeader(const QByteArray& bytes, int index) const
@@ -166,12 +166,12 @@ std::optional<TImageHeader> TDibGraphic::ReadHeader(const QByteArray& bytes, int
 
 QByteArray TDibGraphic::EncodeToBytes() const
 {
-    if (!Dib)
+    if (!m_dib)
         throw EImagingError(QStringLiteral("There is no image to save"));
     TakeFreeImageMessage();
     const TBitmapPtr converted = BitmapForSaving();
     TFreeImageMemory memory;
-    if (!FreeImage_SaveToMemory(FreeImageFormat(), converted ? converted.get() : Dib.get(), memory.Handle(), SaveFlags()))
+    if (!FreeImage_SaveToMemory(FreeImageFormat(), converted ? converted.get() : m_dib.get(), memory.Handle(), SaveFlags()))
         throw EImagingError(FailureText(QStringLiteral("Unable to write the image as %1").arg(FormatName())));
     return memory.Bytes();
 }

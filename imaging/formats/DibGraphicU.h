@@ -32,7 +32,7 @@ public:
     TDibGraphic& operator=(TDibGraphic&& other) noexcept = default;
     virtual ~TDibGraphic();
 
-    bool IsEmpty() const { return !Dib; }
+    bool IsEmpty() const { return !m_dib; }
     int Width() const;
     int Height() const;
     int BitsPerPixel() const;
@@ -40,7 +40,7 @@ public:
     double YDotsPerInch() const;
     void SetResolution(double xDotsPerInch, double yDotsPerInch);
 
-    FIBITMAP* Bitmap() const { return Dib.get(); }
+    FIBITMAP* Bitmap() const { return m_dib.get(); }
     void AdoptBitmap(TBitmapPtr bitmap);
     void Assign(const TDibGraphic& other);  // pixels and resolution; the class stays
     void AssignImage(const QImage& image);
@@ -72,5 +72,5 @@ protected:
     void WriteAll(QIODevice& stream, const QByteArray& bytes) const;
 
 private:
-    TBitmapPtr Dib;
+    TBitmapPtr m_dib;
 };

@@ -179,24 +179,24 @@ void SetBlackWhitePalette(FIBITMAP* bitmap)
     palette[1] = RGBQUAD{255, 255, 255, 0};
 }
 
-TFreeImageMemory::TFreeImageMemory() : Memory(FreeImage_OpenMemory(nullptr, 0)) {}
+TFreeImageMemory::TFreeImageMemory() : m_memory(FreeImage_OpenMemory(nullptr, 0)) {}
 
 TFreeImageMemory::TFreeImageMemory(const QByteArray& bytes)
-    : Memory(FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
+    : m_memory(FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())),
                                   static_cast<DWORD>(bytes.size())))
 {
 }
 
 TFreeImageMemory::~TFreeImageMemory()
 {
-    FreeImage_CloseMemory(Memory);
+    FreeImage_CloseMemory(m_memory);
 }
 
 QByteArray TFreeImageMemory::Bytes() const
 {
     BYTE* data = nullptr;
     DWORD size = 0;
-    FreeImage_AcquireMemory(Memory, &data, &size);
+    FreeImage_AcquireMemory(m_memory, &data, &size);
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 

@@ -39,11 +39,11 @@ public:
     TFreeImageMemory(const TFreeImageMemory&) = delete;
     TFreeImageMemory& operator=(const TFreeImageMemory&) = delete;
 
-    FIMEMORY* Handle() const { return Memory; }
+    FIMEMORY* Handle() const { return m_memory; }
     QByteArray Bytes() const;  // copy of what was written
 
 private:
-    FIMEMORY* Memory;
+    FIMEMORY* m_memory;
 };
 
 QImage BitmapToImage(FIBITMAP* bitmap);

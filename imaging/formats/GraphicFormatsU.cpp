@@ -144,15 +144,15 @@ TGraphicFormats& TGraphicFormats::Instance()
 void TGraphicFormats::RegisterFileFormat(const QString& extension, const QString& description, TFactory factory)
 {
     const QString key = extension.toUpper();
-    Entries.erase(std::remove_if(Entries.begin(), Entries.end(), [&](const TEntry& e) { return e.Extension == key; }),
-                  Entries.end());
-    Entries.push_back({key, description, std::move(factory)});
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [&](const TEntry& e) { return e.Extension == key; }),
+                  m_entries.end());
+    m_entries.push_back({key, description, std::move(factory)});
 }
 
 const TGraphicFormats::TEntry* TGraphicFormats::Find(const QString& extension) const
 {
     const QString key = extension.toUpper();
-    for (const TEntry& entry : Entries)
+    for (const TEntry& entry : m_entries)
         if (entry.Extension == key)
             return &entry;
     return nullptr;
@@ -174,7 +174,7 @@ QString TGraphicFormats::DialogFilter(const QString& extension) const
     if (!entry)
         throw UnsupportedFormat(extension);
     QStringList masks;
-    for (const TEntry& other : Entries)
+    for (const TEntry& other : m_entries)
         if (other.Description == entry->Description)
             masks << QStringLiteral("*.") + other.Extension.toLower();
     return QStringLiteral("%1 (%2)").arg(entry->Description, masks.join(QLatin1Char(' ')));

@@ -148,5 +148,5 @@ private:
     QByteArray ReadRegisteredFile(const QString& fileName) const;
     TImageReadJob JobFor(const TImageSource& source, int index) const;
 
-    std::vector<TEntry> Entries;
+    std::vector<TEntry> m_entries;
 };

@@ -88,7 +88,7 @@ void TPdfGraphic::SetPageFromImage(QPdfWriter& writer) const
 
 void TPdfGraphic::DrawPage()
 {
-    Painter->drawImage(QRectF(0, 0, Writer->width(), Writer->height()), ToImage());
+    m_painter->drawImage(QRectF(0, 0, m_writer->width(), m_writer->height()), ToImage());
 }
 
 void TPdfGraphic::SaveToStream(QIODevice& stream)
@@ -96,12 +96,12 @@ void TPdfGraphic::SaveToStream(QIODevice& stream)
     if (IsEmpty())
         throw EImagingError(QStringLiteral("There is no image to save"));
     FinishDocument();
-    Stream = &stream;
-    Writer = std::make_unique<QPdfWriter>(&stream);
-    Writer->setCreator(QStringLiteral("vydms"));
-    SetPageFromImage(*Writer);
-    Painter = std::make_unique<QPainter>();
-    if (!Painter->begin(Writer.get())) {
+    m_stream = &stream;
+    m_writer = std::make_unique<QPdfWriter>(&stream);
+    m_writer->setCreator(QStringLiteral("vydms"));
+    SetPageFromImage(*m_writer);
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_writer.get())) {
         FinishDocument();
         throw EImagingError(QStringLiteral("Unable to start the PDF document"));
     }
@@ -112,18 +112,18 @@ void TPdfGraphic::AppendToStream(QIODevice& stream)
 {
     if (IsEmpty())
         throw EImagingError(QStringLiteral("There is no image to save"));
-    if (!Painter || Stream != &stream)
+    if (!m_painter || m_stream != &stream)
         throw EImagingError(QStringLiteral("Pages are added to a PDF document only by the graphic that began it"));
-    SetPageFromImage(*Writer);
-    Writer->newPage();
+    SetPageFromImage(*m_writer);
+    m_writer->newPage();
     DrawPage();
 }
 
 void TPdfGraphic::FinishDocument()
 {
-    if (Painter)
-        Painter->end();
-    Painter.reset();
-    Writer.reset();
-    Stream = nullptr;
+    if (m_painter)
+        m_painter->end();
+    m_painter.reset();
+    m_writer.reset();
+    m_stream = nullptr;
 }

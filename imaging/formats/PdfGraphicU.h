@@ -38,7 +38,7 @@ private:
     void SetPageFromImage(QPdfWriter& writer) const;
     void DrawPage();
 
-    QIODevice* Stream = nullptr;
-    std::unique_ptr<QPdfWriter> Writer;
-    std::unique_ptr<QPainter> Painter;
+    QIODevice* m_stream = nullptr;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
 };

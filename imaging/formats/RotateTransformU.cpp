@@ -42,19 +42,19 @@ TBitmapPtr AllocateLike(FIBITMAP* source, int width, int height)
 
 class TProgressSteps {
 public:
-    TProgressSteps(const TProgressEvent& event, int total) : Event(event), Total(total) {}
+    TProgressSteps(const TProgressEvent& event, int total) : m_event(event), m_total(total) {}
     void Done(int count)
     {
-        const int percent = Total > 0 ? count * 100 / Total : 100;
-        if (Event && percent != Last)
-            Event(percent);
-        Last = percent;
+        const int percent = m_total > 0 ? count * 100 / m_total : 100;
+        if (m_event && percent != m_last)
+            m_event(percent);
+        m_last = percent;
     }
 
 private:
-    const TProgressEvent& Event;
-    int Total;
-    int Last = -1;
+    const TProgressEvent& m_event;
+    int m_total;
+    int m_last = -1;
 };
 
 } // namespace

@@ -23,28 +23,28 @@ public:
     {
         if (header.size() < 8 || (!header.startsWith("II") && !header.startsWith("MM")))
             throw BadTiff(QStringLiteral("not a TIFF file"));
-        Little = header.startsWith("II");
+        m_little = header.startsWith("II");
         if (Read16(header, 2) != 42)
             throw BadTiff(QStringLiteral("only classic TIFF files take pages"));
     }
-    bool IsLittle() const { return Little; }
+    bool IsLittle() const { return m_little; }
     quint16 Read16(const QByteArray& b, qint64 at) const
     {
         Check(b, at, 2);
         const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-        return Little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+        return m_little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
     }
     quint32 Read32(const QByteArray& b, qint64 at) const
     {
         Check(b, at, 4);
         const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-        return Little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+        return m_little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
     }
     void Write32(QByteArray& b, qint64 at, quint32 value) const
     {
         Check(b, at, 4);
         auto* p = reinterpret_cast<uchar*>(b.data() + at);
-        Little ? qToLittleEndian(value, p) : qToBigEndian(value, p);
+        m_little ? qToLittleEndian(value, p) : qToBigEndian(value, p);
     }
     QByteArray Bytes32(quint32 value) const
     {
@@ -59,7 +59,7 @@ private:
         if (at < 0 || at + size > b.size())
             throw BadTiff(QStringLiteral("offset out of the file"));
     }
-    bool Little = true;
+    bool m_little = true;
 };
 
 int FieldTypeSize(quint16 type)
