@@ -3,7 +3,7 @@
 // need the group's key; the screenshot of the main window with a menu open.
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
 
 #include "app/VyAppMainU.h"
@@ -46,13 +46,9 @@ TKelScreenClass namedScreen(const char* name)
 }
 } // namespace
 
-class TestMenus : public QObject {
+class TestMenus : public QObject, public TKelAppFixture<TVyMyApp> {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelScriptedDialogs> m_dialogs;
-    std::unique_ptr<TVyMyApp> m_app;
 
 private Q_SLOTS:
     void initTestCase()
@@ -63,21 +59,12 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_dialogs = std::make_unique<TKelScriptedDialogs>();
-        m_app = std::make_unique<TVyMyApp>();
-        m_app->Init();
-        m_app->Log->Switches = TKelLog::StatusBarOut;
-        m_app->Log->ErrorFile = m_dir.filePath(QStringLiteral("errors.log"));
-        KelConnectApp(*m_app, *m_db);
+        StartApp([](TVyMyApp& app) { app.Init(); });
     }
 
     void cleanup()
     {
-        m_app.reset();
-        m_dialogs.reset();
-        m_db.reset();
+        StopApp();
     }
 
     void eachUserSeesTheEntriesOfTheirKeys_data()

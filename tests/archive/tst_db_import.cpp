@@ -1,7 +1,7 @@
 // Files taken in from disk: one row per file named after it, with its
 // content, filed under the chosen folder, nothing half-stored, stopping when
 // asked, and memory that does not grow with the file.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
 
 #include "archive/FileIntakeU.h"
@@ -52,11 +52,9 @@ char patternByte(qint64 offset)
 }
 } // namespace
 
-class TestImport : public QObject {
+class TestImport : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     QTemporaryDir m_files;
 
     QString makeFile(const QString& name, const QByteArray& bytes)
@@ -86,10 +84,8 @@ class TestImport : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("import"));
-        m_db->open(*m_connection);
+        if (!OpenDatabase(QStringLiteral("import")))
+            return;
         m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')"));
         m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')"));
         m_connection->exec(QStringLiteral(
@@ -98,8 +94,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void mimeTypes_data()

@@ -3,7 +3,7 @@
 // refused with the program's own message; no statement is ever changed by
 // one (the schema's objects and the other rows stay as they were) and no raw
 // database text reaches the user.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
 
 #include "core/KelAppU.h"
@@ -46,11 +46,9 @@ bool looksRaw(const QString& message)
 }
 } // namespace
 
-class TestDbInjection : public QObject {
+class TestDbInjection : public QObject, public TKelAppFixture<> {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelApp> m_app;
     QString m_pendingError;
 
     TKelConnection& connection() { return m_app->DB->Connection; }
@@ -115,18 +113,15 @@ class TestDbInjection : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_app = std::make_unique<TKelApp>();
-        KelConnectApp(*m_app, *m_db);
+        if (!StartApp())
+            return;
         m_pendingError.clear();
         TKelSet::setPendingErrorSink([this](const QString& message) { m_pendingError = message; });
     }
 
     void cleanup()
     {
-        m_app.reset();
-        m_db.reset();
+        StopApp();
     }
 
     void hostileTextsChangeNoStatement()

@@ -3,7 +3,7 @@
 // together.
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "archive/GeneralTemplateU.h"
 #include "archive/TemplateInstallerU.h"
@@ -33,11 +33,9 @@ QString contract(const QString& extraColumn = QString())
 }
 } // namespace
 
-class TestTemplateForm : public QObject {
+class TestTemplateForm : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     QTemporaryDir m_dir;
 
     TKelConnection& db() { return *m_connection; }
@@ -73,16 +71,13 @@ class TestTemplateForm : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("templates"));
-        m_db->open(*m_connection);
+        if (!OpenDatabase(QStringLiteral("templates")))
+            return;
     }
 
     void cleanup()
     {
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void fieldsGoInThreesRightToLeft()

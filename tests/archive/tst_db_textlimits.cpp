@@ -1,7 +1,7 @@
 // Texts one backend would store and the other refuse, on the backend under
 // test: both refuse them alike, before any statement, naming the field and
 // its limit; texts up to the limit are stored whole.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "archive/TemplateInstallerU.h"
 #include "core/KelSetU.h"
@@ -17,11 +17,9 @@ QString contractTemplate()
 }
 } // namespace
 
-class TestDbTextLimits : public QObject {
+class TestDbTextLimits : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     QString m_pendingError;
 
     // A dataset over one table of the program (or of a template).
@@ -44,10 +42,8 @@ class TestDbTextLimits : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("limits"));
-        m_db->open(*m_connection);
+        if (!OpenDatabase(QStringLiteral("limits")))
+            return;
         TKelTemplateInstaller(*m_connection).install(TKelTemplateDefinition::parse(contractTemplate()), QString());
         m_pendingError.clear();
         TKelSet::setPendingErrorSink([this](const QString& message) { m_pendingError = message; });
@@ -55,8 +51,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void postedTextsAreLimitedAlike_data()

@@ -3,7 +3,7 @@
 // template, and files taken in from disk.
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
 #include "KelTestUsersU.h"
 
@@ -32,16 +32,10 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-class TestWorkspace : public QObject {
+class TestWorkspace : public QObject, public TKelAppFixture<> {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelApp> m_app;
-    std::unique_ptr<TKelScriptedDialogs> m_dialogs;
     std::unique_ptr<Tzprojectdocsf> m_screen;
-    QTemporaryDir m_dir;
-
-    TKelConnection& db() { return m_app->DB->Connection; }
 
     void run(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
 
@@ -95,13 +89,8 @@ class TestWorkspace : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_app = std::make_unique<TKelApp>();
-        m_app->Log->Switches = TKelLog::StatusBarOut;
-        m_app->Log->ErrorFile = m_dir.filePath(QStringLiteral("errors.log"));
-        KelConnectApp(*m_app, *m_db);
-        m_dialogs = std::make_unique<TKelScriptedDialogs>();
+        if (!StartApp())
+            return;
         run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1000, 0, 'الأرشيف')"));
         run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1001, 1000, 'الفرع')"));
         run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (2000, 1001, 'مستند')"));
@@ -113,9 +102,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_screen.reset();
-        m_dialogs.reset();
-        m_app.reset();
-        m_db.reset();
+        StopApp();
     }
 
     void listsFollowEachOther()

@@ -1,6 +1,6 @@
 // The framework dataset against a real database: fetching, editing, the
 // generated writes and their bound values, refused writes, sorting, dates.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "core/KelSetGeneratorU.h"
 #include "core/KelSetModelU.h"
@@ -11,11 +11,9 @@
 #include <QStandardItemModel>
 #include <QItemSelectionModel>
 
-class TestKelSet : public QObject {
+class TestKelSet : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     QString m_pendingError;
 
     // A small table with a text, a date, a date-time, a number and a blob column.
@@ -55,10 +53,8 @@ class TestKelSet : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("kelset"));
-        m_db->open(*m_connection, false);
+        if (!OpenDatabase(QStringLiteral("kelset"), false))
+            return;
         createTable();
         m_pendingError.clear();
         TKelSet::setPendingErrorSink([this](const QString& message) { m_pendingError = message; });
@@ -66,8 +62,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void insertShapeAndValues()

@@ -1,6 +1,6 @@
 // Reading rows straight from the driver: the kind of a computed column, and
 // local date-times turned into instants the way the system clock does.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "db/KelRowReaderU.h"
 
@@ -56,11 +56,9 @@ TReadResult readAll(TKelConnection& connection, const QString& text)
 
 Q_DECLARE_METATYPE(TKelFieldKind)
 
-class TestRowReader : public QObject {
+class TestRowReader : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
 
 private Q_SLOTS:
     void initTestCase()
@@ -72,10 +70,8 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("reader"));
-        m_db->open(*m_connection, false);
+        if (!OpenDatabase(QStringLiteral("reader"), false))
+            return;
         m_connection->exec(QStringLiteral("CREATE TABLE R (ID INTEGER, NAME VARCHAR(50), DAT DATE, STAMP TIMESTAMP)"));
         const QString insert = QStringLiteral("INSERT INTO R (ID, NAME, DAT, STAMP) VALUES (?, ?, ?, ?)");
         m_connection->exec(insert, {1, QVariant(), QVariant(), QVariant()});
@@ -85,8 +81,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void computedColumnsTakeTheKindOfTheirFirstValue_data()

@@ -1,7 +1,7 @@
 // The command path, the refresh, the title-click sort, the keys and the tool
 // bar of an action list over a real table.
 #include "KelScriptedDialogsU.h"
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
 
 #include "core/KelAppU.h"
@@ -15,17 +15,13 @@
 
 #include <QMouseEvent>
 
-class TestActions : public QObject {
+class TestActions : public QObject, public TKelAppFixture<> {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelApp> m_app;
-    std::unique_ptr<TKelScriptedDialogs> m_dialogs;
     std::unique_ptr<QWidget> m_screen;
     TKelSet* m_set = nullptr;
     TKelActionList* m_list = nullptr;
 
-    TKelConnection& db() { return m_app->DB->Connection; }
 
     // The log's entries as "type:text" (and ":period" for timed ones).
     QStringList logged() const
@@ -51,15 +47,11 @@ class TestActions : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_app = std::make_unique<TKelApp>();
-        m_app->Log->Switches = TKelLog::StatusBarOut;
-        KelConnectApp(*m_app, *m_db);
+        if (!StartApp())
+            return;
         db().exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(50))"));
         for (int id = 1; id <= 3; ++id)
             db().exec(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {id, QStringLiteral("n%1").arg(4 - id)});
-        m_dialogs = std::make_unique<TKelScriptedDialogs>();
         m_screen = std::make_unique<QWidget>();
         m_set = new TKelSet(m_screen.get());
         m_set->setKelServerDB(&db());
@@ -73,9 +65,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_screen.reset();
-        m_dialogs.reset();
-        m_app.reset();
-        m_db.reset();
+        StopApp();
     }
 
     void deleteKindAsksTwice()

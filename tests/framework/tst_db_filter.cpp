@@ -1,14 +1,12 @@
 // The filter panel's where and order texts, run against real rows.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "db/KelErrorsU.h"
 #include "framework/filter/VyFltrBuilderU.h"
 
-class TestFilter : public QObject {
+class TestFilter : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     std::unique_ptr<TKelSet> m_rows;
     TKelFilterBuilder m_builder;
 
@@ -37,10 +35,8 @@ class TestFilter : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("filter"));
-        m_db->open(*m_connection, false);
+        if (!OpenDatabase(QStringLiteral("filter"), false))
+            return;
         const bool sqlite = m_connection->dialect().backend() == TKelBackend::SQLite;
         m_connection->exec(QStringLiteral("CREATE TABLE P (ID INTEGER, NAME VARCHAR(100), QTY INTEGER, PRICE %1, DAT DATE, "
                                           "DONE BOOLEAN, PIC %2)")
@@ -68,8 +64,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_rows.reset();
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void onlyFilterableVisibleColumnsAreOffered()

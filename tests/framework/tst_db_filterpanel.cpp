@@ -2,7 +2,7 @@
 // and condition rows stored in the filter tables, and the screen's rows
 // narrowed and ordered after a refresh.
 #include "KelScriptedDialogsU.h"
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
 
 #include "core/KelAppU.h"
@@ -11,17 +11,14 @@
 
 #include <QVBoxLayout>
 
-class TestFilterPanel : public QObject {
+class TestFilterPanel : public QObject, public TKelAppFixture<> {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelApp> m_app;
     std::unique_ptr<QWidget> m_screen;
     TKelSet* m_set = nullptr;
     TDoxDBGrid* m_grid = nullptr;
     TKelActionList* m_list = nullptr;
 
-    TKelConnection& db() { return m_app->DB->Connection; }
 
     QStringList names()
     {
@@ -41,11 +38,8 @@ class TestFilterPanel : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_app = std::make_unique<TKelApp>();
-        m_app->AppData.setProgID(QStringLiteral("vydms"));
-        KelConnectApp(*m_app, *m_db);
+        if (!StartApp([](TKelApp& app) { app.AppData.setProgID(QStringLiteral("vydms")); }))
+            return;
         db().exec(QStringLiteral("CREATE TABLE P (ID INTEGER, NAME VARCHAR(50), QTY INTEGER, DONE BOOLEAN)"));
         const QString insert = QStringLiteral("INSERT INTO P VALUES (?, ?, ?, ?)");
         db().exec(insert, {1, QStringLiteral("alpha"), 5, true});
@@ -73,8 +67,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_screen.reset();
-        m_app.reset();
-        m_db.reset();
+        StopApp();
     }
 
     void filterCommandMakesAndStoresThePanel()

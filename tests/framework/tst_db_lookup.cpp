@@ -1,6 +1,6 @@
 // Lookups against a small code table: typed texts, one and several hits, the
 // choice dialog answered by script, and the edit box's keys.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "core/KelSetModelU.h"
 #include "db/KelErrorsU.h"
@@ -8,11 +8,9 @@
 
 #include <QSignalSpy>
 
-class TestLookup : public QObject {
+class TestLookup : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     int m_offers = 0;
 
     // A lookup whose choice dialog is scripted: it picks row `pick` (1-based) or cancels (0).
@@ -33,10 +31,8 @@ class TestLookup : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("lookup"));
-        m_db->open(*m_connection, false);
+        if (!OpenDatabase(QStringLiteral("lookup"), false))
+            return;
         TKelConnection::setProcessDefault(m_connection.get());
         m_connection->exec(QStringLiteral("CREATE TABLE CODES (ID INTEGER, NAME VARCHAR(100), NOTE VARCHAR(100))"));
         const QString insert = QStringLiteral("INSERT INTO CODES VALUES (?, ?, ?)");
@@ -51,8 +47,7 @@ private Q_SLOTS:
     void cleanup()
     {
         TKelConnection::setProcessDefault(nullptr);
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void typedTexts_data()

@@ -1,14 +1,12 @@
 // The data-bound tree over a self-referencing table: what a load shows, and
 // the tree and the dataset's cursor following each other.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "framework/tree/KelTreeU.h"
 
-class TestDbTree : public QObject {
+class TestDbTree : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     std::unique_ptr<TKelSet> m_set;
     std::unique_ptr<TKelDbTree> m_tree;
 
@@ -34,10 +32,8 @@ class TestDbTree : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("tree"));
-        m_db->open(*m_connection, false);
+        if (!OpenDatabase(QStringLiteral("tree"), false))
+            return;
         m_connection->exec(QStringLiteral("CREATE TABLE N (ID INTEGER, PRNT INTEGER, NAME VARCHAR(50), LVL INTEGER)"));
         const QString insert = QStringLiteral("INSERT INTO N VALUES (?, ?, ?, 1)");
         const QList<QVariantList> rows = {
@@ -63,8 +59,7 @@ private Q_SLOTS:
     {
         m_tree.reset();
         m_set.reset();
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void loadShowsRowsUnderKnownParents()

@@ -74,6 +74,18 @@ void TKelTestDatabase::open(TKelConnection& connection, bool withSchema) const
         TKelSchema::upgrade(connection);
 }
 
+bool KelDatabaseAvailable(const TKelTestDatabase& db)
+{
+    if (db.unavailableReason().isEmpty())
+        return true;
+    const QByteArray reason = db.unavailableReason().toLocal8Bit();
+    if (qEnvironmentVariableIsSet("CI"))
+        QTest::qFail(reason.constData(), __FILE__, __LINE__);
+    else
+        QTest::qSkip(reason.constData(), __FILE__, __LINE__);
+    return false;
+}
+
 QVariant KelScalar(TKelConnection& connection, const QString& text, const QVariantList& values)
 {
     QSqlQuery query = connection.exec(text, values);

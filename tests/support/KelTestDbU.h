@@ -45,13 +45,13 @@ QVariant KelScalar(TKelConnection& connection, const QString& text, const QVaria
 void KelRefuseRows(TKelConnection& connection, const QString& table, const QString& event, const QString& condition,
                    const QString& message);
 
-// Skips (outside CI) or fails (in CI) the running test when `db` could not be made.
+// Whether `db` could be made; when not, the running test is skipped (outside
+// CI) or failed (in CI), and the caller returns.
+bool KelDatabaseAvailable(const TKelTestDatabase& db);
+
 #define KEL_REQUIRE_DATABASE(db)                                                            \
-    if (!(db).unavailableReason().isEmpty()) {                                              \
-        if (qEnvironmentVariableIsSet("CI"))                                                \
-            QFAIL(qPrintable((db).unavailableReason()));                                    \
-        QSKIP(qPrintable((db).unavailableReason()));                                        \
-    }
+    if (!KelDatabaseAvailable(db))                                                          \
+    return
 
 // Creates `db` for the running test, or skips / fails as above.
 #define KEL_TEST_DATABASE(db)                                                               \
