@@ -220,26 +220,41 @@ void TAnnotationStore::Save(const QVariant& file, TAnnotationMarks& marks)
     }
     TKelTransaction transaction(m_connection);
     const QSet<qlonglong> stored = storedKeys(file);
+    const QList<qlonglong> tags = rowKeys(marks, stored);
     QSqlQuery insert = m_connection.prepare(m_connection.statement(QStringLiteral("annotation.insert")));
     QSqlQuery update = m_connection.prepare(m_connection.statement(QStringLiteral("annotation.update")));
-    QList<qlonglong> tags;
-    QSet<qlonglong> kept;
-    for (const TAnnotationMark& mark : marks) {
-        QVariantMap values = rowValues(mark);
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        QVariantMap values = rowValues(marks.at(i));
         values[QStringLiteral("file")] = file;
-        // A tag names this file's row only once; any other tag would write over a row not its own.
-        const bool ownRow = stored.contains(mark.Tag) && !kept.contains(mark.Tag);
-        const qlonglong key = ownRow ? mark.Tag : KelNextKey(m_connection);
-        values[QStringLiteral("id")] = key;
-        runWith(m_connection, ownRow ? update : insert, values);
-        kept.insert(key);
-        tags << key;
+        values[QStringLiteral("id")] = tags.at(i);
+        runWith(m_connection, stored.contains(tags.at(i)) ? update : insert, values); // new keys are never stored
     }
+    const QSet<qlonglong> kept(tags.begin(), tags.end());
     for (qlonglong key : stored - kept)
         m_connection.run(QStringLiteral("annotation.delete"), {{QStringLiteral("id"), key}});
     transaction.commit();
     for (qsizetype i = 0; i < marks.size(); ++i)
         marks[i].Tag = tags.at(i);
+}
+
+QList<qlonglong> TAnnotationStore::rowKeys(const TAnnotationMarks& marks, const QSet<qlonglong>& stored)
+{
+    QList<qlonglong> keys;
+    QSet<qlonglong> claimed;
+    qsizetype fresh = 0;
+    for (const TAnnotationMark& mark : marks) {
+        // A tag names this file's row only once; any other tag would write over a row not its own.
+        const bool ownRow = stored.contains(mark.Tag) && !claimed.contains(mark.Tag);
+        keys << (ownRow ? mark.Tag : TAnnotationMark::NoRow);
+        claimed.insert(mark.Tag);
+        fresh += ownRow ? 0 : 1;
+    }
+    const QList<qlonglong> drawn = KelReserveKeys(m_connection, int(fresh)); // one trip for every new row
+    auto next = drawn.begin();
+    for (qlonglong& key : keys)
+        if (key == TAnnotationMark::NoRow)
+            key = *next++;
+    return keys;
 }
 
 void TAnnotationStore::refuseWithoutFileRow(const QVariant& file)

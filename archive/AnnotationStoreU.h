@@ -22,6 +22,9 @@ public:
 private:
     void refuseWithoutFileRow(const QVariant& file);
     QSet<qlonglong> storedKeys(const QVariant& file);
+    // The row key of each mark: its tag when that names a stored row not claimed by an earlier mark,
+    // else a new key (all drawn in one trip).
+    QList<qlonglong> rowKeys(const TAnnotationMarks& marks, const QSet<qlonglong>& stored);
 
     TKelConnection& m_connection;
 };
