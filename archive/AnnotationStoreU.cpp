@@ -153,16 +153,11 @@ void addFontValues(QVariantMap& values, const TAnnotationMark& mark)
 // Every value a row of the mark holds; a value its kind does not use stays empty.
 QVariantMap rowValues(const TAnnotationMark& mark)
 {
-    static const QStringList names{
-        QStringLiteral("text"),      QStringLiteral("text_length"), QStringLiteral("font_name"),
-        QStringLiteral("font_name_length"), QStringLiteral("font_size"), QStringLiteral("font_color"),
-        QStringLiteral("bold"),      QStringLiteral("italic"),      QStringLiteral("underline"),
-        QStringLiteral("strikeout"), QStringLiteral("highlight"),   QStringLiteral("filled"),
-        QStringLiteral("pen_width"), QStringLiteral("line_size"),   QStringLiteral("line_orientation"),
-        QStringLiteral("transparent"), QStringLiteral("picture")};
     QVariantMap values;
-    for (const QString& name : names)
-        values[name] = QVariant();
+    for (const char* name : {"text", "text_length", "font_name", "font_name_length", "font_size", "font_color", "bold",
+                             "italic", "underline", "strikeout", "highlight", "filled", "pen_width", "line_size",
+                             "line_orientation", "transparent", "picture"})
+        values[QLatin1String(name)] = QVariant();
     values[QStringLiteral("kind")] = int(mark.Kind);
     values[QStringLiteral("page")] = mark.Page;
     values[QStringLiteral("leftx")] = mark.Rect.left();
@@ -262,7 +257,8 @@ void TAnnotationStore::refuseWithoutFileRow(const QVariant& file)
     bool numeric = false;
     file.toString().toLongLong(&numeric);
     if (numeric) {
-        QSqlQuery row = m_connection.run(QStringLiteral("annotation.file_row_exists"), {{QStringLiteral("file"), file}});
+        QSqlQuery row =
+            m_connection.run(QStringLiteral("annotation.file_row_exists"), {{QStringLiteral("file"), file}});
         if (row.next() && row.value(0).toLongLong() > 0)
             return;
     }

@@ -12,11 +12,11 @@ public:
     // skipped; a colour that is empty or not a number takes the kind's default colour (and a log line).
     TAnnotationMarks Load(const QVariant& file);
 
-    // Makes the file's rows match `marks`, in one transaction: a mark without a row, or whose row no
-    // longer exists for the file, gets a new row (and its tag); the others update their row; rows of no
-    // mark are deleted, so saving no marks deletes them all.  A file with no row of its own is refused
-    // with an Arabic EKelError before anything is written; on any failure nothing is written and the
-    // tags stay as they were.
+    // Makes the file's rows match `marks`, in a transaction of its own (so call it after the image's
+    // save has committed): a mark without a row, or whose row no longer exists for the file, gets a new
+    // row (and its tag); the others update their row; rows of no mark are deleted, so saving no marks
+    // deletes them all.  A file with no row of its own is refused with an Arabic EKelError before
+    // anything is written; on any failure nothing is written and the tags stay as they were.
     void Save(const QVariant& file, TAnnotationMarks& marks);
 
 private:

@@ -28,8 +28,8 @@ const qlonglong File = 9;
 
 TAnnotationMarks pageOfMarks(int count)
 {
-    const QList<TAnnotationMark (*)(QPoint)> makers{KelNewNoteMark, KelNewBlackBoxMark, KelNewHighlightMark,
-                                                     KelNewLineMark, KelNewTextMark, KelNewImageMark};
+    const QList<TAnnotationMark (*)(QPoint)> makers {KelNewNoteMark, KelNewBlackBoxMark, KelNewHighlightMark,
+                                                     KelNewLineMark, KelNewTextMark,     KelNewImageMark};
     TAnnotationMarks marks;
     for (int i = 0; i < count; ++i) {
         TAnnotationMark mark = makers.at(i % makers.size())(QPoint(7 * i, 11 * i));
@@ -116,12 +116,13 @@ double median(std::vector<double> values)
 
 void measure(int count, int pairs)
 {
-    const TKelBenchDatabase database{QString()};
+    const TKelBenchDatabase database {QString()};
     TKelConnection db(QStringLiteral("bench_annotations"));
     db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
     TKelSchema::upgrade(db);
-    db.exec(db.render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, ISFOLDER, NAME) VALUES (?, 0, ?)")),
-            {File, QStringLiteral("صفحة عليها تعليقات")});
+    db.exec(
+        db.render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, ISFOLDER, NAME) VALUES (?, 0, ?)")),
+        {File, QStringLiteral("صفحة عليها تعليقات")});
     TAnnotationStore store(db);
     const TAnnotationMarks page = pageOfMarks(count);
     // Each side starts from a page without rows: the rows of the side before are removed, untimed.

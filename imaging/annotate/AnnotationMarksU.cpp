@@ -107,7 +107,7 @@ QDebug operator<<(QDebug debug, const TAnnotationMark& mark)
                     << mark.Text << ", font " << f.Name << ' ' << f.Size << ' ' << KelColorToStored(f.Color) << " b"
                     << f.Bold << " i" << f.Italic << " u" << f.Underline << " s" << f.StrikeOut << ", highlight "
                     << mark.Highlight << ", filled " << mark.Filled << ", pen " << mark.PenWidth << ", line "
-                    << mark.LineSize << " orientation " << int(mark.Orientation) << ", transparent "
-                    << mark.Transparent << ", picture " << mark.Picture.size() << ')';
+                    << mark.LineSize << " orientation " << int(mark.Orientation) << ", transparent " << mark.Transparent
+                    << ", picture " << mark.Picture.size() << ')';
     return debug;
 }

@@ -89,7 +89,8 @@ void drawPicture(QPainter& painter, const TAnnotationMark& mark, const QRectF& a
     QImage picture = mark.Picture.convertToFormat(QImage::Format_ARGB32);
     if (mark.Transparent) {
         const QRgb key = picture.pixel(0, picture.height() - 1);
-        picture.setAlphaChannel(picture.createMaskFromColor(key, Qt::MaskOutColor).convertToFormat(QImage::Format_Grayscale8));
+        picture.setAlphaChannel(
+            picture.createMaskFromColor(key, Qt::MaskOutColor).convertToFormat(QImage::Format_Grayscale8));
     }
     painter.drawImage(area, picture);
 }

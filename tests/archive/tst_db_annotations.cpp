@@ -98,25 +98,29 @@ class TstAnnotationStore : public QObject {
     qlonglong addFileRow(int isFolder = 0)
     {
         const qlonglong key = KelNextKey(connection());
-        connection().exec(connection().render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, ISFOLDER, NAME) "
-                                                             "VALUES (?, ?, ?)")),
-                          {key, isFolder, QStringLiteral("صفحة")});
+        connection().exec(
+            connection().render(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, ISFOLDER, NAME) "
+                                               "VALUES (?, ?, ?)")),
+            {key, isFolder, QStringLiteral("صفحة")});
         return key;
     }
 
     // A row written as another program (or an earlier version) left it: a line of the file, with `column`
     // holding `stored` in place of its usual value.
-    qlonglong addRawRow(qlonglong file, int kind, const QString& column = QString(), const QVariant& stored = QVariant())
+    qlonglong addRawRow(qlonglong file, int kind, const QString& column = QString(),
+                        const QVariant& stored = QVariant())
     {
         const qlonglong key = KelNextKey(connection());
-        connection().exec(connection().render(QStringLiteral("INSERT INTO %1 (ID, DOC_FILEID, ZANNOTATION_TYPE_ID, LEFTX, "
-                                                             "TOPX, RIGHTX, BOTTOMX, VISIBLEX, ANNOTATION_COLOR) "
-                                                             "VALUES (?, ?, ?, 1, 2, 30, 40, 1, 255)")
-                                                  .arg(Marks)),
-                          {key, file, kind});
+        connection().exec(
+            connection().render(QStringLiteral("INSERT INTO %1 (ID, DOC_FILEID, ZANNOTATION_TYPE_ID, LEFTX, "
+                                               "TOPX, RIGHTX, BOTTOMX, VISIBLEX, ANNOTATION_COLOR) "
+                                               "VALUES (?, ?, ?, 1, 2, 30, 40, 1, 255)")
+                                    .arg(Marks)),
+            {key, file, kind});
         if (!column.isEmpty())
-            connection().exec(connection().render(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(Marks, column)),
-                              {stored, key});
+            connection().exec(
+                connection().render(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(Marks, column)),
+                {stored, key});
         return key;
     }
 
@@ -201,17 +205,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("logged");
         const int line = int(TMarkKind::Line), note = int(TMarkKind::Note), box = int(TMarkKind::Rectangle);
-        QTest::newRow("orientation 1 is code 0") << line << "LINE_ORIENTATION" << QVariant(1) << true << 0 << 255ll << 1 << false;
-        QTest::newRow("orientation 4 is code 3") << line << "LINE_ORIENTATION" << QVariant(4) << true << 3 << 255ll << 1 << false;
-        QTest::newRow("orientation 0 is code 2") << line << "LINE_ORIENTATION" << QVariant(0) << true << 2 << 255ll << 1 << false;
-        QTest::newRow("orientation empty is code 2") << line << "LINE_ORIENTATION" << QVariant() << true << 2 << 255ll << 1 << false;
-        QTest::newRow("orientation 5 is code 2") << line << "LINE_ORIENTATION" << QVariant(5) << true << 2 << 255ll << 1 << false;
-        QTest::newRow("colour empty: default") << note << "ANNOTATION_COLOR" << QVariant() << true << 2 << 65535ll << 1 << true;
+        QTest::newRow("orientation 1 is code 0")
+            << line << "LINE_ORIENTATION" << QVariant(1) << true << 0 << 255ll << 1 << false;
+        QTest::newRow("orientation 4 is code 3")
+            << line << "LINE_ORIENTATION" << QVariant(4) << true << 3 << 255ll << 1 << false;
+        QTest::newRow("orientation 0 is code 2")
+            << line << "LINE_ORIENTATION" << QVariant(0) << true << 2 << 255ll << 1 << false;
+        QTest::newRow("orientation empty is code 2")
+            << line << "LINE_ORIENTATION" << QVariant() << true << 2 << 255ll << 1 << false;
+        QTest::newRow("orientation 5 is code 2")
+            << line << "LINE_ORIENTATION" << QVariant(5) << true << 2 << 255ll << 1 << false;
+        QTest::newRow("colour empty: default")
+            << note << "ANNOTATION_COLOR" << QVariant() << true << 2 << 65535ll << 1 << true;
         if (onSQLite()) { // the server's column holds numbers only
-            QTest::newRow("colour not a number: default") << box << "ANNOTATION_COLOR" << QVariant(QStringLiteral("أصفر"))
-                                                          << true << 2 << 65280ll << 1 << true;
-            QTest::newRow("colour blank: default") << line << "ANNOTATION_COLOR" << QVariant(QStringLiteral(" ")) << true << 2
-                                                   << 8388608ll << 1 << true;
+            QTest::newRow("colour not a number: default")
+                << box << "ANNOTATION_COLOR" << QVariant(QStringLiteral("أصفر")) << true << 2 << 65280ll << 1 << true;
+            QTest::newRow("colour blank: default")
+                << line << "ANNOTATION_COLOR" << QVariant(QStringLiteral(" ")) << true << 2 << 8388608ll << 1 << true;
         }
         QTest::newRow("page of the row") << box << "PAGE_NO" << QVariant(3) << true << 2 << 255ll << 3 << false;
         QTest::newRow("page not given: 1") << box << QString() << QVariant() << true << 2 << 255ll << 1 << false;
@@ -229,7 +239,8 @@ private Q_SLOTS:
         QFETCH(bool, logged);
         const qlonglong key = addRawRow(m_file, kind, column, stored);
         if (logged)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("annotation row %1: colour").arg(key)));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("annotation row %1: colour").arg(key)));
         else
             QTest::failOnWarning(QRegularExpression(QStringLiteral("colour")));
 
@@ -256,7 +267,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         TAnnotationMark line = KelNewLineMark({});
         line.Orientation = TLineOrientation(code);
-        TAnnotationMarks marks{line};
+        TAnnotationMarks marks {line};
         TAnnotationStore(connection()).Save(m_file, marks);
         QCOMPARE(KelScalar(connection(), QStringLiteral("SELECT LINE_ORIENTATION FROM %1 WHERE ID = ?").arg(Marks),
                            {marks.at(0).Tag})
@@ -269,13 +280,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("tags");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("a mark without a row gets one; the row of no mark goes") << QStringList{"new"} << QStringList{"new"};
-        QTest::newRow("a tagged mark keeps its row") << QStringList{"own"} << QStringList{"own"};
-        QTest::newRow("one new, one tagged") << QStringList{"new", "own"} << QStringList{"new", "own"};
-        QTest::newRow("a tag of another file's row gets a new row") << QStringList{"other"} << QStringList{"new"};
-        QTest::newRow("a tag of a row gone gets a new row") << QStringList{"gone"} << QStringList{"new"};
-        QTest::newRow("a row is written by one mark only") << QStringList{"own", "own"} << QStringList{"own", "new"};
-        QTest::newRow("no marks delete the file's rows") << QStringList{} << QStringList{};
+        QTest::newRow("a mark without a row gets one; the row of no mark goes")
+            << QStringList {"new"} << QStringList {"new"};
+        QTest::newRow("a tagged mark keeps its row") << QStringList {"own"} << QStringList {"own"};
+        QTest::newRow("one new, one tagged") << QStringList {"new", "own"} << QStringList {"new", "own"};
+        QTest::newRow("a tag of another file's row gets a new row") << QStringList {"other"} << QStringList {"new"};
+        QTest::newRow("a tag of a row gone gets a new row") << QStringList {"gone"} << QStringList {"new"};
+        QTest::newRow("a row is written by one mark only") << QStringList {"own", "own"} << QStringList {"own", "new"};
+        QTest::newRow("no marks delete the file's rows") << QStringList {} << QStringList {};
     }
     void savingMatchesTheRows()
     {
@@ -284,8 +296,8 @@ private Q_SLOTS:
         const qlonglong own = addRawRow(m_file, int(TMarkKind::Rectangle));
         addRawRow(m_file, int(TMarkKind::Note)); // a mark removed on screen
         const qlonglong other = addRawRow(m_otherFile, int(TMarkKind::Rectangle));
-        const QHash<QString, qlonglong> keys{{"new", TAnnotationMark::NoRow}, {"own", own}, {"other", other},
-                                             {"gone", KelNextKey(connection())}};
+        const QHash<QString, qlonglong> keys {
+            {"new", TAnnotationMark::NoRow}, {"own", own}, {"other", other}, {"gone", KelNextKey(connection())}};
         TAnnotationMarks marks;
         for (const QString& tag : tags) {
             TAnnotationMark mark = placed(KelNewBlackBoxMark({}), 100 + 10 * marks.size());
@@ -326,7 +338,7 @@ private Q_SLOTS:
         const QVariant key = file == "gone" ? QVariant(KelNextKey(connection()))
             : file == "folder"              ? QVariant(addFileRow(1))
                                             : QVariant(file);
-        TAnnotationMarks marks{KelNewNoteMark({}), KelNewBlackBoxMark({})};
+        TAnnotationMarks marks {KelNewNoteMark({}), KelNewBlackBoxMark({})};
         try {
             TAnnotationStore(connection()).Save(key, marks);
             QFAIL("marks were saved without their file's row");

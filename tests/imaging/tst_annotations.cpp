@@ -37,7 +37,8 @@ QImage page(QImage::Format format)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x, y, 255 - x / 2)); // every pixel told apart
-    return format == QImage::Format_Mono ? image.convertToFormat(format, Qt::ThresholdDither) : image.convertToFormat(format);
+    return format == QImage::Format_Mono ? image.convertToFormat(format, Qt::ThresholdDither)
+                                         : image.convertToFormat(format);
 }
 
 TAnnotationMark blackBox(QRect rect, int page = 1)
@@ -132,8 +133,8 @@ private Q_SLOTS:
 
     void marksOfOnePage()
     {
-        const TAnnotationMarks marks{blackBox(QRect(0, 0, 5, 5), 1), blackBox(QRect(1, 1, 5, 5), 2),
-                                     blackBox(QRect(2, 2, 5, 5), 1)};
+        const TAnnotationMarks marks {blackBox(QRect(0, 0, 5, 5), 1), blackBox(QRect(1, 1, 5, 5), 2),
+                                      blackBox(QRect(2, 2, 5, 5), 1)};
         const TAnnotationMarks first = KelMarksOnPage(marks, 1);
         QCOMPARE(first.size(), 2);
         QCOMPARE(first.at(0).Rect.left(), 0);
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const QRect box(37, 21, 90, 55);
         TAnnotationMark hidden = blackBox(QRect(150, 100, 40, 40));
         hidden.Visible = false;
-        const TAnnotationMarks marks{blackBox(box), hidden, blackBox(QRect(0, 120, 60, 50), 2)};
+        const TAnnotationMarks marks {blackBox(box), hidden, blackBox(QRect(0, 120, 60, 50), 2)};
 
         const QImage burnt = KelBurnMarks(original, marks, 1);
 
@@ -182,7 +183,7 @@ private Q_SLOTS:
         const QImage original = page(QImage::Format_RGB32);
         const QImage before = original.copy();
         const QRect box(40, 60, 100, 50);
-        const TAnnotationMarks marks{blackBox(box), KelNewNoteMark(QPoint(200, 150)), KelNewTextMark(QPoint(10, 10))};
+        const TAnnotationMarks marks {blackBox(box), KelNewNoteMark(QPoint(200, 150)), KelNewTextMark(QPoint(10, 10))};
         const double scale = 0.5;
         const QPointF origin(15, 25);
 
