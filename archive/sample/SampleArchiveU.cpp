@@ -272,7 +272,8 @@ void TSampleArchive::addAnnotations()
                    written ? QVariant(kind == 4 ? 255 : 0) : none, written ? QVariant(kind == 4 ? 1 : 0) : none,
                    written ? QVariant(0) : none, written ? QVariant(0) : none, written ? QVariant(0) : none,
                    kind == 2 && !blackBox ? QVariant(1) : none, kind == 2 ? QVariant(1) : none,
-                   kind == 2 ? QVariant(4) : none, kind == 3 ? QVariant(4) : none, kind == 3 ? QVariant(2) : none,
+                   kind == 2 ? QVariant(4) : none, kind == 3 ? QVariant(4) : none,
+                   kind == 3 ? QVariant(3) : none, // the default diagonal: rows keep the orientation code + 1
                    kind == 5 ? QVariant(1) : none, kind == 5 ? QVariant(stamp) : none});
     }
     marks.flush();

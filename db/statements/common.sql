@@ -148,3 +148,39 @@ Select keltbl.* from {manager}.KEL_FILTER keltbl where ID = :pfilter
 
 -- name: filter.rows
 Select keltbl.* from {manager}.KEL_FILTER_ITEMS keltbl where FILTERID = :pfilter
+
+-- name: annotation.file_row_exists
+SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = :file AND COALESCE(ISFOLDER, 0) <> 1
+
+-- name: annotation.file_marks
+SELECT ID, ZANNOTATION_TYPE_ID, PAGE_NO, LEFTX, TOPX, RIGHTX, BOTTOMX, VISIBLEX, ANNOTATION_COLOR, TEXT, FONT_NAME,
+       FONT_SIZE, FONT_COLOR, ISBOLD, ISITALIC, ISUNDERLINE, ISSTRIKEOUT, ISHIGHLIGHT, ISFILLED, PENWIDTH, LINE_SIZE,
+       LINE_ORIENTATION, IMAGE_TRANSPARENT, FDATA
+  FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION
+ WHERE DOC_FILEID = :file
+ ORDER BY ID
+
+-- name: annotation.file_mark_keys
+SELECT ID FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE DOC_FILEID = :file
+
+-- name: annotation.insert
+INSERT INTO {archive}.VYPROJ_DOCS_FILES_ANNOTATION
+  (ID, DOC_FILEID, ZANNOTATION_TYPE_ID, PAGE_NO, LEFTX, TOPX, RIGHTX, BOTTOMX, VISIBLEX, ANNOTATION_COLOR, TEXT,
+   TEXT_LENGTH, FONT_NAME, FONT_NAME_LENGTH, FONT_SIZE, FONT_COLOR, ISBOLD, ISITALIC, ISUNDERLINE, ISSTRIKEOUT,
+   ISHIGHLIGHT, ISFILLED, PENWIDTH, LINE_SIZE, LINE_ORIENTATION, IMAGE_TRANSPARENT, FDATA)
+VALUES (:id, :file, :kind, :page, :leftx, :topx, :rightx, :bottomx, :visible, :color, :text,
+        :text_length, :font_name, :font_name_length, :font_size, :font_color, :bold, :italic, :underline, :strikeout,
+        :highlight, :filled, :pen_width, :line_size, :line_orientation, :transparent, :picture)
+
+-- name: annotation.update
+UPDATE {archive}.VYPROJ_DOCS_FILES_ANNOTATION
+   SET ZANNOTATION_TYPE_ID = :kind, PAGE_NO = :page, LEFTX = :leftx, TOPX = :topx, RIGHTX = :rightx,
+       BOTTOMX = :bottomx, VISIBLEX = :visible, ANNOTATION_COLOR = :color, TEXT = :text, TEXT_LENGTH = :text_length,
+       FONT_NAME = :font_name, FONT_NAME_LENGTH = :font_name_length, FONT_SIZE = :font_size, FONT_COLOR = :font_color,
+       ISBOLD = :bold, ISITALIC = :italic, ISUNDERLINE = :underline, ISSTRIKEOUT = :strikeout,
+       ISHIGHLIGHT = :highlight, ISFILLED = :filled, PENWIDTH = :pen_width, LINE_SIZE = :line_size,
+       LINE_ORIENTATION = :line_orientation, IMAGE_TRANSPARENT = :transparent, FDATA = :picture
+ WHERE ID = :id AND DOC_FILEID = :file
+
+-- name: annotation.delete
+DELETE FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE ID = :id

@@ -3,6 +3,7 @@
 // mail and searchable text hang together; a filled archive is refused.
 #include "KelTestDbU.h"
 
+#include "archive/AnnotationStoreU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "db/KelErrorsU.h"
 #include "imaging/formats/FreeImageSupportU.h"
@@ -219,6 +220,19 @@ private Q_SLOTS:
         for (const QVariant& picture : column(*m_connection, QStringLiteral(
                  "SELECT FDATA FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE ZANNOTATION_TYPE_ID = 5")))
             QVERIFY(!QImage::fromData(picture.toByteArray(), "BMP").isNull());
+    }
+
+    void linesLoadAsTheDefaultDiagonal()
+    {
+        int lines = 0;
+        for (const QVariant& file : column(*m_connection, QStringLiteral("SELECT DISTINCT DOC_FILEID FROM "
+                                                                         "{archive}.VYPROJ_DOCS_FILES_ANNOTATION")))
+            for (const TAnnotationMark& mark : TAnnotationStore(*m_connection).Load(file))
+                if (mark.Kind == TMarkKind::Line) {
+                    QCOMPARE(mark.Orientation, TLineOrientation::DiagonalTopLeftToBottomRight);
+                    ++lines;
+                }
+        QVERIFY(lines >= 2);
     }
 
     void mailForThreeRecipientsWithMixedFlags()

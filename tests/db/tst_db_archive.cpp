@@ -79,7 +79,7 @@ private Q_SLOTS:
                                      << "ID, DOC_FILEID, ZANNOTATION_TYPE_ID, LEFTX, TOPX, RIGHTX, BOTTOMX, VISIBLEX, "
                                         "ANNOTATION_COLOR, TEXT, TEXT_LENGTH, FONT_NAME, FONT_NAME_LENGTH, FONT_SIZE, "
                                         "FONT_COLOR, ISBOLD, ISITALIC, ISUNDERLINE, ISSTRIKEOUT, ISHIGHLIGHT, ISFILLED, "
-                                        "PENWIDTH, LINE_SIZE, LINE_ORIENTATION, IMAGE_TRANSPARENT, FDATA";
+                                        "PENWIDTH, LINE_SIZE, LINE_ORIENTATION, IMAGE_TRANSPARENT, FDATA, PAGE_NO";
         QTest::newRow("templates") << "T_METADATA" << "ID, PROJID, PARENTID, OBJ, TABLE_NAME, TABLE_NAME_AR";
         QTest::newRow("template fields") << "T_METADATA_FLDS" << "ID, METAID, NAME, NAME_AR";
         QTest::newRow("full text") << "FULLSEARCH_MASTER" << "ID, MTNAME, MTEXT, MASTERID";
