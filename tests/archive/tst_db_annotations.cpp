@@ -1,6 +1,6 @@
 // Annotation marks through their rows on the backend under test: every kind with every value comes back
 // as saved, stored values load as the editor expects, and saving matches the file's rows to its marks.
-#include "KelTestDbU.h"
+#include "KelTestFixturesU.h"
 
 #include "archive/AnnotationStoreU.h"
 #include "base/KelErrorU.h"
@@ -85,11 +85,9 @@ bool sameMark(const TAnnotationMark& a, const TAnnotationMark& b)
 }
 } // namespace
 
-class TstAnnotationStore : public QObject {
+class TstAnnotationStore : public QObject, public TKelConnectionFixture {
     Q_OBJECT
 
-    std::unique_ptr<TKelTestDatabase> m_db;
-    std::unique_ptr<TKelConnection> m_connection;
     qlonglong m_file = 0;
     qlonglong m_otherFile = 0;
 
@@ -135,17 +133,14 @@ class TstAnnotationStore : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_db = std::make_unique<TKelTestDatabase>();
-        KEL_REQUIRE_DATABASE(*m_db);
-        m_connection = std::make_unique<TKelConnection>(QStringLiteral("annotations"));
-        m_db->open(*m_connection);
+        if (!OpenDatabase(QStringLiteral("annotations")))
+            return;
         m_file = addFileRow();
         m_otherFile = addFileRow();
     }
     void cleanup()
     {
-        m_connection.reset();
-        m_db.reset();
+        CloseDatabase();
     }
 
     void everyKindComesBackAsSaved()
