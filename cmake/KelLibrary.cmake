@@ -30,7 +30,11 @@ function(kel_folder_tests folder)
       add_dependencies(${name} ${ARG_DEPENDS})
     endif()
     # One precompiled set for every test program: one source each would not repay its own.
+    # The moc output is included by the test's source, so the generated moc unit is empty
+    # and reading the precompiled set would be all its cost.
     target_precompile_headers(${name} REUSE_FROM kel_testsupport)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;LC_ALL=C.UTF-8")
     if(name MATCHES "^tst_db")
       foreach(backend sqlite postgres)
