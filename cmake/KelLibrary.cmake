@@ -10,9 +10,27 @@ function(kel_folder_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   if(ARG_PCH)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${ARG_PCH}.h)
+    kel_use_pch(${target} ${ARG_PCH})
   endif()
 endfunction()
+
+# A target's precompiled set: its own build of cmake/pch/<set>.h, or the shared build
+# made by kel_pch_<set> where one exists.
+function(kel_use_pch target set)
+  if(TARGET kel_pch_${set})
+    target_precompile_headers(${target} REUSE_FROM kel_pch_${set})
+  else()
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${set}.h)
+  endif()
+endfunction()
+
+# One build of the screens' set serves every library and program that links Qt Widgets.
+# GCC takes a set only where the command line defines at least the macros it was made
+# with, and Qt defines one per linked module: its maker links Qt Widgets alone.
+add_library(kel_pch_widgets STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/widgets.cpp)
+target_link_libraries(kel_pch_widgets PUBLIC Qt6::Widgets)
+set_target_properties(kel_pch_widgets PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+target_precompile_headers(kel_pch_widgets PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/widgets.h)
 
 # Qt Test executables: every tst_*.cpp in a test folder is one executable and
 # one CTest test.  Executables whose name starts with tst_db run twice, once

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {

@@ -6,7 +6,7 @@
 #include "base/KelErrorU.h"
 #include "db/KelSequencesU.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(TAnnotationMark)
 

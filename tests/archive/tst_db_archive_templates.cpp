@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlRecord>
+#include <QStringEncoder>
 
 namespace {
 QJsonObject ctrl(const QString& type, const QJsonObject& properties)

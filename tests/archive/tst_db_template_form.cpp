@@ -15,8 +15,9 @@
 #include "framework/actions/KelactionsU.h"
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QTemporaryDir>
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
 
+#include <QSettings>
 #include <QSqlQuery>
 
 class TestLogin : public QObject {

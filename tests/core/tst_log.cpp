@@ -9,8 +9,9 @@
 #include "db/KelErrorsU.h"
 
 #include <QLabel>
+#include <QSettings>
 #include <QStringListModel>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // Records what the framework's windows would have shown.

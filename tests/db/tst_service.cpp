@@ -3,7 +3,7 @@
 #include "db/KelErrorsU.h"
 #include "db/KelServiceU.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 using Parameters = QList<QPair<QString, QString>>;

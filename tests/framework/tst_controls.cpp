@@ -15,7 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestControls : public QObject {
     Q_OBJECT

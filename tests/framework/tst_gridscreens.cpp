@@ -6,7 +6,7 @@
 #include "framework/screens/VyPG1U.h"
 #include "framework/screens/VyPG2U.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 TKelAction* ofKind(const TKelActionList& list, TKelActionType kind)

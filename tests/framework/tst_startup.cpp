@@ -18,14 +18,15 @@
 #include "framework/mainform/VyPMstrU.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 template <typename T>

@@ -3,7 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // SANE's test backend through a configuration of this process's own.
 class TSaneTestConfig {

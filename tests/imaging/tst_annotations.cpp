@@ -3,7 +3,7 @@
 #include "imaging/annotate/AnnotationPainterU.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

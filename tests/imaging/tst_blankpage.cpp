@@ -4,7 +4,7 @@
 #include "imaging/scan/BlankPageU.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <poppler-qt6.h>
 
 namespace {

@@ -3,7 +3,7 @@
 #include "imaging/ImagingErrorU.h"
 #include "imaging/formats/RotateTransformU.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

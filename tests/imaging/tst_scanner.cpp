@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QThread>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "imaging/scan/ScannerU.h"
 
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 // A device failing in the middle of a transfer.  SANE's test backend stops its reader
 // thread asynchronously on cancel; a thread stopped inside the C library's allocator leaves

@@ -5,7 +5,7 @@
 #include "db/KelConnectionU.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TKelTestDatabase {
 public:
