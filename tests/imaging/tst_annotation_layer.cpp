@@ -6,8 +6,10 @@
 
 #include "imaging/annotate/AnnotationLayerU.h"
 #include "imaging/annotate/AnnotationsPropertyDialogU.h"
+#include "imaging/ImagingErrorU.h"
 #include "imaging/view/ImageScrollBoxU.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -279,12 +281,15 @@ private Q_SLOTS:
     {
         m_layer->SetMarks({placedBox(QRect(100, 100, 50, 50)), placedBox(QRect(400, 400, 50, 50)),
                            placedBox(QRect(600, 100, 50, 50))});
+        m_viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
         QTest::keyClick(m_viewer.get(), Qt::Key_Delete);
         QCOMPARE(m_layer->Marks().size(), 3); // nothing selected
 
         click(QPointF(420, 420));
+        QCOMPARE(QApplication::focusWidget(), m_viewer.get()); // the key goes where a person's would
         QSignalSpy changed(m_layer.get(), &TAnnotationLayer::MarksChanged);
-        QTest::keyClick(m_viewer.get(), Qt::Key_Delete);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
 
         QCOMPARE(changed.size(), 1);
         QCOMPARE(m_layer->Marks().size(), 2);
@@ -441,6 +446,27 @@ private Q_SLOTS:
             KEL_VERIFY_SAME_MARK(mark, wanted);
         else
             KEL_VERIFY_SAME_MARK(mark, original);
+    }
+
+    void aDamagedPictureFileLeavesThePicture()
+    {
+        QTemporaryDir folder;
+        const QString damaged = folder.filePath(QStringLiteral("stamp.png"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not a picture");
+        file.close();
+        TAnnotationMark mark = KelNewImageMark({});
+        mark.Picture = KelStampPicture();
+        const TAnnotationMark before = mark;
+        TAnnotationsPropertyDialog dialog(mark);
+        TKelScriptedDialogs dialogs;
+        dialogs.answerFile(damaged);
+
+        QVERIFY_THROWS_EXCEPTION(EImageRefused, child<QPushButton>(dialog, "LoadButton")->click());
+        dialog.accept();
+
+        KEL_VERIFY_SAME_MARK(mark, before);
     }
 
     void dialogShowsTheMarksValues()
