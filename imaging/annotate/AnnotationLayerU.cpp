@@ -86,8 +86,7 @@ TAnnotationLayer::~TAnnotationLayer()
 void TAnnotationLayer::SetMarks(const TAnnotationMarks& marks)
 {
     m_marks = marks;
-    m_selected = NoMark;
-    m_dragging = false;
+    Select(NoMark);
     Changed();
 }
 
@@ -105,57 +104,57 @@ void TAnnotationLayer::Clear()
 void TAnnotationLayer::SetPage(int page)
 {
     m_page = page;
-    m_selected = NoMark;
-    m_dragging = false;
-    Repaint();
+    Select(NoMark);
 }
 
 void TAnnotationLayer::SetOverlayVisible(bool visible)
 {
     m_visible = visible;
     if (!visible)
-        m_selected = NoMark;
+        Select(NoMark);
     Repaint();
 }
 
 int TAnnotationLayer::AddMark(TAnnotationCommand command)
 {
-    if (m_viewer.MouseMode() != mmAnnotation || m_viewer.IsEmpty())
+    if (!Annotating())
         return NoMark;
     const QPointF corner = m_viewer.VisibleImageRect().topLeft();
     TAnnotationMark mark = newMark(command, QPoint(int(std::floor(corner.x())), int(std::floor(corner.y()))));
     mark.Page = m_page;
     m_marks << mark;
-    m_selected = int(m_marks.size() - 1);
+    Select(int(m_marks.size() - 1));
     Changed();
     return m_selected;
 }
 
 bool TAnnotationLayer::BurnIn()
 {
-    if (m_viewer.MouseMode() != mmAnnotation || m_viewer.IsEmpty())
+    if (!Annotating())
         return false;
     const TDibGraphic& shown = m_viewer.Graphic();
     std::unique_ptr<TDibGraphic> burnt = shown.Clone(); // the page keeps its format and resolution
     burnt->AssignImage(KelBurnMarks(shown.ToImage(), m_marks, m_page));
     burnt->SetResolution(shown.XDotsPerInch(), shown.YDotsPerInch());
     m_viewer.SetGraphic(std::move(burnt));
+    Select(NoMark);
     m_marks.removeIf([this](const TAnnotationMark& mark) { return mark.Page == m_page; });
-    m_selected = NoMark;
     Changed();
     return true;
 }
 
+// Any drag ends: its mark may be gone or another one chosen.
 void TAnnotationLayer::Select(int index)
 {
     m_selected = index;
+    m_dragging = false;
     Repaint();
 }
 
 void TAnnotationLayer::RemoveMark(int index)
 {
+    Select(NoMark);
     m_marks.removeAt(index);
-    m_selected = NoMark;
     Changed();
 }
 
@@ -182,7 +181,7 @@ void TAnnotationLayer::Repaint()
 
 void TAnnotationLayer::PaintOverlay(QPainter& painter, const TViewGeometry& geometry)
 {
-    if (!m_visible)
+    if (!MarksShown())
         return;
     KelDrawMarks(painter, m_marks, m_page, geometry.Scale(), geometry.Origin());
     painter.save();
@@ -206,7 +205,12 @@ void TAnnotationLayer::PaintOverlay(QPainter& painter, const TViewGeometry& geom
 
 // ---- the mouse and keys
 
-bool TAnnotationLayer::Interactive() const
+bool TAnnotationLayer::Annotating() const
+{
+    return m_viewer.MouseMode() == mmAnnotation && !m_viewer.IsEmpty();
+}
+
+bool TAnnotationLayer::MarksShown() const
 {
     return m_visible && !m_viewer.IsEmpty();
 }
@@ -247,10 +251,10 @@ QRect TAnnotationLayer::DraggedRect(QPointF viewportPoint, const TViewGeometry& 
 
 bool TAnnotationLayer::OverlayMousePress(QMouseEvent& event, const TViewGeometry& geometry)
 {
-    if (!Interactive() || event.button() != Qt::LeftButton)
+    if (!MarksShown() || event.button() != Qt::LeftButton)
         return false;
     const QPointF at = event.position();
-    int edges = HandleAt(at, geometry);
+    const int edges = HandleAt(at, geometry);
     if (edges == NoEdge) {
         const int hit = MarkAt(geometry.ToImage(at), geometry.Scale());
         Select(hit);
@@ -285,12 +289,11 @@ bool TAnnotationLayer::OverlayMouseRelease(QMouseEvent& event, const TViewGeomet
 
 bool TAnnotationLayer::OverlayDoubleClick(QMouseEvent& event, const TViewGeometry& geometry)
 {
-    if (!Interactive() || event.button() != Qt::LeftButton)
+    if (!MarksShown() || event.button() != Qt::LeftButton)
         return false;
     const int hit = MarkAt(geometry.ToImage(event.position()), geometry.Scale());
     if (hit == NoMark)
         return false;
-    m_dragging = false;
     Select(hit);
     EditMark(hit);
     return true;

@@ -67,7 +67,8 @@ protected:
     bool OverlayKeyPress(QKeyEvent& event) override;
 
 private:
-    bool Interactive() const;
+    bool Annotating() const; // the viewer shows an image in annotation mode
+    bool MarksShown() const; // the overlay is visible over an image
     int MarkAt(QPointF imagePoint, double scale) const;
     int HandleAt(QPointF viewportPoint, const TViewGeometry& geometry) const;
     QRect DraggedRect(QPointF viewportPoint, const TViewGeometry& geometry) const;

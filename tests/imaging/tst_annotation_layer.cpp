@@ -296,6 +296,14 @@ private Q_SLOTS:
         QCOMPARE(m_layer->Marks().at(0).Rect.left(), 100);
         QCOMPARE(m_layer->Marks().at(1).Rect.left(), 600);
         QCOMPARE(m_layer->Selected(), TAnnotationLayer::NoMark);
+
+        // Deleted while it is dragged: the drag ends with the mark, the other marks stay where they are.
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, onScreen(QPointF(120, 120)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::mouseMove(viewport(), onScreen(QPointF(300, 300)));
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, onScreen(QPointF(300, 300)));
+        QCOMPARE(m_layer->Marks().size(), 1);
+        QCOMPARE(m_layer->Marks().at(0).Rect, QRect(600, 100, 50, 50));
     }
 
     void onlyTheCurrentPagesMarksShow()
