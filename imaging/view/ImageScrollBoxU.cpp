@@ -4,8 +4,8 @@
 #include "imaging/ImagingErrorU.h"
 
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
