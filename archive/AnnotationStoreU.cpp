@@ -209,10 +209,8 @@ TAnnotationMarks TAnnotationStore::Load(const QVariant& file)
 void TAnnotationStore::Save(const QVariant& file, TAnnotationMarks& marks)
 {
     refuseWithoutFileRow(file);
-    for (const TAnnotationMark& mark : marks) {
-        KelTextLimits::checkColumn(m_connection, Table, QStringLiteral("TEXT"), mark.Text);
-        KelTextLimits::checkColumn(m_connection, Table, QStringLiteral("FONT_NAME"), mark.Font.Name);
-    }
+    for (const TAnnotationMark& mark : marks)
+        checkTextLimits(mark);
     TKelTransaction transaction(m_connection);
     const QSet<qlonglong> stored = storedKeys(file);
     const QList<qlonglong> tags = rowKeys(marks, stored);
@@ -230,6 +228,24 @@ void TAnnotationStore::Save(const QVariant& file, TAnnotationMarks& marks)
     transaction.commit();
     for (qsizetype i = 0; i < marks.size(); ++i)
         marks[i].Tag = tags.at(i);
+}
+
+void TAnnotationStore::Insert(const QVariant& file, TAnnotationMark& mark)
+{
+    refuseWithoutFileRow(file);
+    checkTextLimits(mark);
+    const qlonglong key = KelNextKey(m_connection);
+    QVariantMap values = rowValues(mark);
+    values[QStringLiteral("file")] = file;
+    values[QStringLiteral("id")] = key;
+    m_connection.run(QStringLiteral("annotation.insert"), values);
+    mark.Tag = key;
+}
+
+void TAnnotationStore::checkTextLimits(const TAnnotationMark& mark)
+{
+    KelTextLimits::checkColumn(m_connection, Table, QStringLiteral("TEXT"), mark.Text);
+    KelTextLimits::checkColumn(m_connection, Table, QStringLiteral("FONT_NAME"), mark.Font.Name);
 }
 
 QList<qlonglong> TAnnotationStore::rowKeys(const TAnnotationMarks& marks, const QSet<qlonglong>& stored)

@@ -19,7 +19,12 @@ public:
     // anything is written; on any failure nothing is written and the tags stay as they were.
     void Save(const QVariant& file, TAnnotationMarks& marks);
 
+    // A new mark's row at once, as the add commands write it for a file that has its row: the mark is
+    // tagged with the new key.  Refused like Save for a file with no row of its own.
+    void Insert(const QVariant& file, TAnnotationMark& mark);
+
 private:
+    void checkTextLimits(const TAnnotationMark& mark);
     void refuseWithoutFileRow(const QVariant& file);
     QSet<qlonglong> storedKeys(const QVariant& file);
     // The row key of each mark: its tag when that names a stored row not claimed by an earlier mark,

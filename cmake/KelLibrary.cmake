@@ -1,11 +1,15 @@
 # One static library per source folder: every .cpp/.h/.ui in the folder (and
 # its sub-folders) belongs to it, so adding a unit needs no CMake edit.  PCH
-# names the precompiled header set its units share (cmake/pch/<PCH>.h).
+# names the precompiled header set its units share (cmake/pch/<PCH>.h); EXCLUDE
+# a pattern of files left to a library of their own.
 function(kel_folder_library target)
-  cmake_parse_arguments(ARG "" "PCH" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})

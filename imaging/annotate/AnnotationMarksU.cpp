@@ -87,6 +87,26 @@ TAnnotationMark KelNewImageMark(QPoint origin)
     return newMark(TMarkKind::Image, origin, {10, 10}, {200, 200});
 }
 
+QRect KelRectFromEdges(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(qMin(left, right), qMin(top, bottom)), QSize(qAbs(right - left), qAbs(bottom - top)));
+}
+
+QLineF KelMarkLine(const QRectF& area, TLineOrientation orientation)
+{
+    switch (orientation) {
+    case TLineOrientation::HorizontalFromTop:
+        return QLineF(area.topLeft(), area.topRight());
+    case TLineOrientation::VerticalFromRight:
+        return QLineF(area.topRight(), area.bottomRight());
+    case TLineOrientation::DiagonalTopLeftToBottomRight:
+        break;
+    case TLineOrientation::DiagonalBottomLeftToTopRight:
+        return QLineF(area.bottomLeft(), area.topRight());
+    }
+    return QLineF(area.topLeft(), area.bottomRight());
+}
+
 TAnnotationMarks KelMarksOnPage(const TAnnotationMarks& marks, int page)
 {
     TAnnotationMarks onPage;

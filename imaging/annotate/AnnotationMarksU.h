@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDebug>
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -79,6 +80,13 @@ TAnnotationMark KelNewHighlightMark(QPoint origin);
 TAnnotationMark KelNewLineMark(QPoint origin);
 TAnnotationMark KelNewTextMark(QPoint origin);
 TAnnotationMark KelNewImageMark(QPoint origin);
+
+// A mark's rectangle from its four edges as rows and the property dialog give them (right and bottom
+// exclusive); edges given the wrong way round are swapped.
+QRect KelRectFromEdges(int left, int top, int right, int bottom);
+
+// The segment a line mark draws across `area` (its rectangle wherever it is shown), by its orientation.
+QLineF KelMarkLine(const QRectF& area, TLineOrientation orientation);
 
 // The marks of one page, in their order.
 TAnnotationMarks KelMarksOnPage(const TAnnotationMarks& marks, int page);

@@ -62,23 +62,8 @@ void drawRectangle(QPainter& painter, const TAnnotationMark& mark, const QRectF&
 
 void drawLine(QPainter& painter, const TAnnotationMark& mark, const QRectF& area, double scale)
 {
-    QLineF line;
-    switch (mark.Orientation) {
-    case TLineOrientation::HorizontalFromTop:
-        line = QLineF(area.topLeft(), area.topRight());
-        break;
-    case TLineOrientation::VerticalFromRight:
-        line = QLineF(area.topRight(), area.bottomRight());
-        break;
-    case TLineOrientation::DiagonalTopLeftToBottomRight:
-        line = QLineF(area.topLeft(), area.bottomRight());
-        break;
-    case TLineOrientation::DiagonalBottomLeftToTopRight:
-        line = QLineF(area.bottomLeft(), area.topRight());
-        break;
-    }
     painter.setPen(QPen(mark.Color, mark.LineSize * scale));
-    painter.drawLine(line);
+    painter.drawLine(KelMarkLine(area, mark.Orientation));
 }
 
 // A transparent picture drops the colour of its bottom-left pixel, as stamped bitmaps are made.

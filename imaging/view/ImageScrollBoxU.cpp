@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -284,6 +285,8 @@ void TImageScrollBox::paintEvent(QPaintEvent*)
     const TViewGeometry geometry = Geometry();
     if (!m_shown.isNull())
         PaintImage(painter, geometry);
+    if (m_overlay)
+        m_overlay->PaintOverlay(painter, geometry);
     PaintSelection(painter, geometry);
     painter.end();
     Q_EMIT OnRedraw();
@@ -322,8 +325,21 @@ QRect TImageScrollBox::ImageRectBetween(QPoint from, QPoint to) const
         .intersected(whole);
 }
 
+void TImageScrollBox::SetOverlay(TViewerOverlay* overlay)
+{
+    m_overlay = overlay;
+    viewport()->update();
+}
+
+TViewerOverlay* TImageScrollBox::AnnotatingOverlay() const
+{
+    return m_mouse == mmAnnotation ? m_overlay : nullptr;
+}
+
 void TImageScrollBox::mousePressEvent(QMouseEvent* event)
 {
+    if (TViewerOverlay* overlay = AnnotatingOverlay(); overlay && overlay->OverlayMousePress(*event, Geometry()))
+        return;
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     m_pressed = true;
@@ -333,6 +349,8 @@ void TImageScrollBox::mousePressEvent(QMouseEvent* event)
 
 void TImageScrollBox::mouseMoveEvent(QMouseEvent* event)
 {
+    if (TViewerOverlay* overlay = AnnotatingOverlay(); overlay && overlay->OverlayMouseMove(*event, Geometry()))
+        return;
     if (!m_pressed)
         return;
     const QPoint at = event->position().toPoint();
@@ -356,6 +374,8 @@ void TImageScrollBox::mouseMoveEvent(QMouseEvent* event)
 
 void TImageScrollBox::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (TViewerOverlay* overlay = AnnotatingOverlay(); overlay && overlay->OverlayMouseRelease(*event, Geometry()))
+        return;
     if (!m_pressed || event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     m_pressed = false;
@@ -371,6 +391,20 @@ void TImageScrollBox::mouseReleaseEvent(QMouseEvent* event)
         if (!selected.isEmpty())
             Q_EMIT OnQuickSelect(selected);
     }
+}
+
+void TImageScrollBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (TViewerOverlay* overlay = AnnotatingOverlay(); overlay && overlay->OverlayDoubleClick(*event, Geometry()))
+        return;
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void TImageScrollBox::keyPressEvent(QKeyEvent* event)
+{
+    if (TViewerOverlay* overlay = AnnotatingOverlay(); overlay && overlay->OverlayKeyPress(*event))
+        return;
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void TImageScrollBox::wheelEvent(QWheelEvent* event)

@@ -5,6 +5,7 @@
 #include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/ProgressU.h"
 #include "imaging/view/ViewGeometryU.h"
+#include "imaging/view/ViewerOverlayU.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
@@ -68,6 +69,11 @@ public:
     void CenterOn(QPointF imagePoint);
     const QImage& DisplayImage() const { return m_shown; }
 
+    // A layer painted over the picture that takes the mouse and keys in annotation mode (not owned;
+    // nullptr removes it).
+    void SetOverlay(TViewerOverlay* overlay);
+    TViewerOverlay* Overlay() const { return m_overlay; }
+
 Q_SIGNALS:
     void OnZoomChange();
     void OnBeforeSave(TDibGraphic& writer);
@@ -83,6 +89,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -93,6 +101,7 @@ private:
     void PaintSelection(QPainter& painter, const TViewGeometry& geometry);
     void BuildSmoothCache();
     QRect ImageRectBetween(QPoint from, QPoint to) const;
+    TViewerOverlay* AnnotatingOverlay() const; // the overlay while it takes the input, else nullptr
 
     std::unique_ptr<TDibGraphic> m_displayed;
     std::vector<std::unique_ptr<TDibGraphic>> m_allImages;
@@ -111,4 +120,5 @@ private:
     bool m_moved = false;
     QPoint m_pressAt;
     QPoint m_lastAt;
+    TViewerOverlay* m_overlay = nullptr;
 };

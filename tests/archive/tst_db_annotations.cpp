@@ -1,6 +1,7 @@
 // Annotation marks through their rows on the backend under test: every kind with every value comes back
 // as saved, stored values load as the editor expects, and saving matches the file's rows to its marks.
 #include "KelTestFixturesU.h"
+#include "KelTestMarksU.h"
 
 #include "archive/AnnotationStoreU.h"
 #include "base/KelErrorU.h"
@@ -13,27 +14,11 @@ Q_DECLARE_METATYPE(TAnnotationMark)
 namespace {
 const QString Marks = QStringLiteral("{archive}.VYPROJ_DOCS_FILES_ANNOTATION");
 
-QString describe(const TAnnotationMark& mark)
-{
-    QString text;
-    QDebug(&text) << mark;
-    return text;
-}
-
 TAnnotationMark placed(TAnnotationMark mark, int left, int page = 1)
 {
     mark.Rect.moveTopLeft(QPoint(left, 2 * left + 1));
     mark.Page = page;
     return mark;
-}
-
-QImage stamp()
-{
-    QImage picture(9, 6, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(20 * x, 40 * y, 200));
-    return picture;
 }
 
 // Every kind, every value away from its default, texts in Arabic.
@@ -69,20 +54,13 @@ TAnnotationMarks everyKind()
     marks << text;
 
     TAnnotationMark picture = placed(KelNewImageMark({}), 71);
-    picture.Picture = stamp();
+    picture.Picture = KelStampPicture();
     picture.Transparent = true;
     marks << picture;
     marks << placed(KelNewImageMark({}), 81); // no picture chosen yet
     return marks;
 }
 
-bool sameMark(const TAnnotationMark& a, const TAnnotationMark& b)
-{
-    TAnnotationMark left = a, right = b;
-    left.Picture = right.Picture = QImage();
-    return left == right
-        && a.Picture.convertToFormat(QImage::Format_RGB32) == b.Picture.convertToFormat(QImage::Format_RGB32);
-}
 } // namespace
 
 class TstAnnotationStore : public QObject, public TKelConnectionFixture {
@@ -128,6 +106,14 @@ class TstAnnotationStore : public QObject, public TKelConnectionFixture {
             .toLongLong();
     }
 
+    void verifyLoadedAsSaved(const TAnnotationMarks& marks)
+    {
+        const TAnnotationMarks loaded = TAnnotationStore(connection()).Load(m_file);
+        QCOMPARE(loaded.size(), marks.size());
+        for (qsizetype i = 0; i < marks.size(); ++i)
+            KEL_VERIFY_SAME_MARK(loaded.at(i), marks.at(i));
+    }
+
     bool onSQLite() const { return TKelTestDatabase::backendUnderTest() == TKelBackend::SQLite; }
 
 private Q_SLOTS:
@@ -155,19 +141,45 @@ private Q_SLOTS:
             tags.insert(mark.Tag);
         QCOMPARE(tags.size(), marks.size());
         QVERIFY(!tags.contains(TAnnotationMark::NoRow));
-        const TAnnotationMarks loaded = store.Load(m_file);
-        QCOMPARE(loaded.size(), marks.size());
-        for (qsizetype i = 0; i < marks.size(); ++i)
-            QVERIFY2(sameMark(loaded.at(i), marks.at(i)),
-                     qPrintable(QStringLiteral("mark %1\nloaded   %2\nexpected %3")
-                                    .arg(i)
-                                    .arg(describe(loaded.at(i)), describe(marks.at(i)))));
+        verifyLoadedAsSaved(marks);
         QVERIFY(store.Load(m_otherFile).isEmpty());
         // Lengths count characters, as the rows always did.
         QCOMPARE(KelScalar(connection(), QStringLiteral("SELECT TEXT_LENGTH FROM %1 WHERE ID = ?").arg(Marks),
                            {marks.at(0).Tag})
                      .toInt(),
                  marks.at(0).Text.size());
+    }
+
+    void insertGivesEachMarkItsRowAtOnce()
+    {
+        TAnnotationStore store(connection());
+        TAnnotationMarks marks = everyKind();
+        QSet<qlonglong> tags;
+
+        for (qsizetype i = 0; i < marks.size(); ++i) {
+            store.Insert(m_file, marks[i]);
+            QVERIFY2(marks.at(i).Tag > 0, qPrintable(KelDescribeMark(marks.at(i))));
+            tags.insert(marks.at(i).Tag);
+            QCOMPARE(count(QStringLiteral("DOC_FILEID = ?"), {m_file}), qlonglong(i + 1));
+        }
+
+        QCOMPARE(tags.size(), marks.size());
+        verifyLoadedAsSaved(marks);
+        // Rows keep the line's orientation code + 1 and the note's bold and italic as 1, the rest 0.
+        for (const TAnnotationMark& mark : marks)
+            if (mark.Kind == TMarkKind::Line)
+                QCOMPARE(
+                    count(QStringLiteral("ID = ? AND LINE_ORIENTATION = ?"), {mark.Tag, int(mark.Orientation) + 1}),
+                    1ll);
+        QCOMPARE(count(QStringLiteral("ID = ? AND ISBOLD = 1 AND ISITALIC = 1 AND ISUNDERLINE = 0 AND ISSTRIKEOUT = 0"),
+                       {marks.at(0).Tag}),
+                 1ll);
+
+        // Saving afterwards finds every mark's row: nothing is added.
+        store.Save(m_file, marks);
+        QCOMPARE(count(QStringLiteral("DOC_FILEID = ?"), {m_file}), qlonglong(marks.size()));
+        for (const TAnnotationMark& mark : marks)
+            QVERIFY(tags.contains(mark.Tag));
     }
 
     void savingAgainUpdatesInPlace()
@@ -322,20 +334,26 @@ private Q_SLOTS:
     void marksNeedTheirFileRow_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("not a key") << QStringLiteral("abc");
-        QTest::newRow("no such row") << QStringLiteral("gone");
-        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::addColumn<bool>("insert"); // the add command's single row, else a save of all marks
+        for (bool insert : {false, true}) {
+            const char* how = insert ? "insert" : "save";
+            QTest::addRow("empty, %s", how) << QString() << insert;
+            QTest::addRow("not a key, %s", how) << QStringLiteral("abc") << insert;
+            QTest::addRow("no such row, %s", how) << QStringLiteral("gone") << insert;
+            QTest::addRow("a folder, %s", how) << QStringLiteral("folder") << insert;
+        }
     }
     void marksNeedTheirFileRow()
     {
         QFETCH(QString, file);
+        QFETCH(bool, insert);
         const QVariant key = file == "gone" ? QVariant(KelNextKey(connection()))
             : file == "folder"              ? QVariant(addFileRow(1))
                                             : QVariant(file);
         TAnnotationMarks marks {KelNewNoteMark({}), KelNewBlackBoxMark({})};
         try {
-            TAnnotationStore(connection()).Save(key, marks);
+            TAnnotationStore store(connection());
+            insert ? store.Insert(key, marks[0]) : store.Save(key, marks);
             QFAIL("marks were saved without their file's row");
         } catch (const EKelError& error) {
             QCOMPARE(error.message(), QStringLiteral("لا يمكن حفظ التعليقات قبل حفظ الصورة في الأرشيف"));

@@ -26,12 +26,17 @@ public:
     QList<Shown> shown;
 
     // Answers, taken in order.  Without one, the program's dialogs are
-    // rejected, messages get their default button (or the first one), file
-    // and folder dialogs are cancelled.
+    // rejected, messages get their default button (or the first one), file,
+    // folder, font and colour dialogs are cancelled.
     void answerDialog(DialogScript script) { m_dialogs.append(std::move(script)); }
     void answerMessage(QMessageBox::StandardButton button) { m_buttons.append(button); }
     void answerFile(const QString& path) { m_files.append(path); }
-    int unusedAnswers() const { return int(m_dialogs.size() + m_buttons.size() + m_files.size()); }
+    void answerFont(const QFont& font) { m_fonts.append(font); }
+    void answerColor(const QColor& color) { m_colors.append(color); }
+    int unusedAnswers() const
+    {
+        return int(m_dialogs.size() + m_buttons.size() + m_files.size() + m_fonts.size() + m_colors.size());
+    }
     // The texts of the messages shown, in order.
     QStringList messageTexts() const;
 
@@ -53,4 +58,6 @@ private:
     QList<DialogScript> m_dialogs;
     QList<QMessageBox::StandardButton> m_buttons;
     QStringList m_files;
+    QList<QFont> m_fonts;
+    QList<QColor> m_colors;
 };
