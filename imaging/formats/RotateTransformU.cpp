@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,11 @@ void TurnOneBit(FIBITMAP* from, FIBITMAP* to, bool clockwise, const TProgressEve
     const int height = int(FreeImage_GetHeight(from)); // the destination's width
     const int sourceBytes = (width + 7) / 8;
     const int blockColumns = (height + 7) / 8;
+    // The source row each destination column reads, padded with a row of zeros to whole blocks.
+    const std::vector<BYTE> blank(size_t(sourceBytes), 0);
+    std::vector<const BYTE*> columnRows(size_t(blockColumns) * 8, blank.data());
+    for (int column = 0; column < height; ++column)
+        columnRows[size_t(column)] = FreeImage_GetScanLine(from, clockwise ? column : height - 1 - column);
     TProgressSteps progress(onProgress, sourceBytes);
     for (int j = 0; j < sourceBytes; ++j) {
         const int rows = std::min(8, width - j * 8);
@@ -89,16 +95,10 @@ void TurnOneBit(FIBITMAP* from, FIBITMAP* to, bool clockwise, const TProgressEve
             destination[m] = FreeImage_GetScanLine(to, width - 1 - topDown);
         }
         for (int i = 0; i < blockColumns; ++i) {
+            const BYTE* const* sources = columnRows.data() + size_t(i) * 8;
             quint64 block = 0;
-            for (int k = 0; k < 8; ++k) {
-                const int column = i * 8 + k; // a destination column: a source row
-                quint64 byte = 0;
-                if (column < height) {
-                    const int sourceTopDown = clockwise ? height - 1 - column : column;
-                    byte = FreeImage_GetScanLine(from, height - 1 - sourceTopDown)[j];
-                }
-                block |= byte << (56 - 8 * k);
-            }
+            for (int k = 0; k < 8; ++k)
+                block |= quint64(sources[k][j]) << (56 - 8 * k);
             block = TransposeBits(block);
             for (int m = 0; m < rows; ++m)
                 destination[m][i] = BYTE(block >> (56 - 8 * m));
