@@ -4,6 +4,8 @@
 //                          process, the viewer painted) against FreeImage's decode of the same bytes
 //   editor_open_ms,        the medians of both sides
 //   freeimage_decode_ms
+//   editor_open_row_read_ms, editor_open_decode_ms, editor_open_show_and_paint_ms (with a page copy,
+//   editor_open_page_copy_ms, the copy alone): where the opening's time goes
 // Usage: bench_archive_editor [pairs]   (default 9; at least 7)
 
 #include "archive/editor/EditImageFormU.h"
@@ -56,5 +58,27 @@ int main(int argc, char** argv)
     KelPrintFigure(QStringLiteral("freeimage_decode_ms"), timing.medianBaseline() * 1e3, "ms", 1);
     KelPrintFigure(QStringLiteral("editor_open_ms"), timing.medianCandidate() * 1e3, "ms", 1);
     KelPrintRatio(QStringLiteral("editor_open_ratio"), timing.timeRatio());
+
+    // Where the time goes: the row read, the page decoded in the decoder process, the page shown.
+    TEditedImage row;
+    const TKelPairs reading = KelRunPairs(
+        pairs, [&] { return KelSeconds([&] { KelEditorStore::readArchiveFile(db, file, row); }); },
+        [&] {
+            return KelSeconds(
+                [&] { Sink = Sink + quint64(TGraphicFormats::Instance().Load(row.Original, row.Source())->Width()); });
+        });
+    const std::unique_ptr<TDibGraphic> page = TGraphicFormats::Instance().Load(row.Original, row.Source());
+    const TKelPairs showing = KelRunPairs(
+        pairs, [&] { return KelSeconds([&] { Sink = Sink + quint64(page->Clone()->Width()); }); },
+        [&] {
+            return KelSeconds([&] {
+                editor.ImageScrollBox->SetGraphic(page->Clone());
+                editor.ImageScrollBox->viewport()->repaint();
+            });
+        });
+    KelPrintFigure(QStringLiteral("editor_open_row_read_ms"), reading.medianBaseline() * 1e3, "ms", 1);
+    KelPrintFigure(QStringLiteral("editor_open_decode_ms"), reading.medianCandidate() * 1e3, "ms", 1);
+    KelPrintFigure(QStringLiteral("editor_open_page_copy_ms"), showing.medianBaseline() * 1e3, "ms", 1);
+    KelPrintFigure(QStringLiteral("editor_open_show_and_paint_ms"), showing.medianCandidate() * 1e3, "ms", 1);
     return 0;
 }

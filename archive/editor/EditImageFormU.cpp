@@ -328,9 +328,7 @@ void TEditImageForm::OpenArchiveImage(const QVariant& fileId, const QVariant& /*
     image.FileId = fileId;
     KelEditorStore::readArchiveFile(*m_connection, fileId, image);
     m_image = std::move(image);
-    const int pages =
-        m_image.Original.isEmpty() ? 0 : TGraphicFormats::Instance().ImageCount(m_image.Original, m_image.Source());
-    ShowOpenedFile(pages);
+    ShowOpenedFile(ImageCountOf(m_image));
     SetMouseMode(mmAnnotation);
     Q_EMIT ArchiveFileOpened(m_image.FileId);
 }
@@ -341,16 +339,21 @@ void TEditImageForm::OpenImageFile(const QString& path)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         TGraphicFormats::Instance().CreateForFileName(path); // an unregistered format is refused here
-        TEditedImage image = KelDiskImage(path);
-        const int pages = TGraphicFormats::Instance().ImageCount(image.Original, image.Source());
-        m_image = std::move(image);
-        ShowOpenedFile(pages);
+        m_image = KelDiskImage(path);
+        ShowOpenedFile(ImageCountOf(m_image));
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
     QApplication::restoreOverrideCursor();
     ZoomFromEdit();
+}
+
+int TEditImageForm::ImageCountOf(const TEditedImage& image)
+{
+    if (image.Original.isEmpty())
+        return 0;
+    return image.MayHoldPages() ? TGraphicFormats::Instance().ImageCount(image.Original, image.Source()) : 1;
 }
 
 void TEditImageForm::SetNewImageContext(const QVariant& fileId, const QVariant& docId, const QVariant& projectId)

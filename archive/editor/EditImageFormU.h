@@ -147,6 +147,7 @@ private:
     void BuildToolBar();
     void BuildTopPanel();
     void ConnectViewer();
+    static int ImageCountOf(const TEditedImage& image);
     void ShowOpenedFile(int pages);
     void ShowPageCount();
     void LoadPage(int page);

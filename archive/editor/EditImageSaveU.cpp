@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 const QString InDatabasePath = QStringLiteral("ضمن قاعدة البيانات");
 const QString NewRowName = QStringLiteral("ملف صورة رمز ");
@@ -48,6 +50,15 @@ void InsertNewRow(TKelConnection& connection, TEditedImage& image, const TDibGra
     image.Page = 0;
 }
 } // namespace
+
+bool TEditedImage::MayHoldPages() const
+{
+    static const QList<QByteArray> signatures {QByteArrayLiteral("II*\0"), QByteArrayLiteral("MM\0*"),
+                                               QByteArrayLiteral("GIF8"), QByteArrayLiteral("%PDF"),
+                                               QByteArrayLiteral("\0\0\1\0")};
+    return std::any_of(signatures.begin(), signatures.end(),
+                       [this](const QByteArray& start) { return Original.startsWith(start); });
+}
 
 TImageSource TEditedImage::Source() const
 {

@@ -20,6 +20,9 @@ struct TEditedImage {
     QByteArray Original; // the file's bytes as last read or written
     int Page = 0;        // the page shown, from 0
 
+    // Whether the file's format can hold several images (TIFF, GIF, ICO, PDF), by its content: the
+    // others need not be asked how many they hold.
+    bool MayHoldPages() const;
     // How the file's bytes are read: as the archive's pages are (tried as JPEG first), as its name and type say.
     TImageSource Source() const;
 };
