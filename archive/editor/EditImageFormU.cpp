@@ -238,13 +238,13 @@ void TEditImageForm::BuildToolBar()
                                    actnMouseAnnotation, nullptr,
                                    actnMouseSelection,  actnAnnotText,
                                    actnAnnotBurn};
+    // Each button as wide as its caption: eleven buttons of a fixed width would push the last
+    // ones out of a window of the editor's width.
     for (QAction* button : buttons) {
-        if (!button) {
+        if (button)
+            ToolBar1->addAction(button);
+        else
             ToolBar1->addSeparator();
-            continue;
-        }
-        ToolBar1->addAction(button);
-        ToolBar1->widgetForAction(button)->setMinimumWidth(119);
     }
 }
 
@@ -256,6 +256,8 @@ void TEditImageForm::BuildTopPanel()
     layout->setContentsMargins(4, 0, 4, 0);
     XLbl = new QLabel(TopPanel);
     YLbl = new QLabel(TopPanel);
+    for (QLabel* size : {XLbl, YLbl}) // room for any size, so that a new size moves nothing
+        size->setMinimumWidth(size->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     BandLabel = new QLabel(TopPanel);
     ZoomEdit = new QLineEdit(QStringLiteral("1"), TopPanel);
     ZoomEdit->setMaxLength(3);
