@@ -14,6 +14,7 @@
 #include "imaging/print/DibGraphicPrinterU.h"
 #include "imaging/print/POptForm.h"
 #include "imaging/scan/ScannerU.h"
+#include "imaging/view/OverviewU.h"
 #include "imaging/view/UpDownU.h"
 
 #include <QApplication>
@@ -333,6 +334,26 @@ private Q_SLOTS:
         QVERIFY(m_form->Modified());
         m_form->actnUndo->trigger();
         QCOMPARE(m_form->ImageScrollBox->Graphic().Width(), 40);
+    }
+
+    void copyPutsThePageOnTheClipboard()
+    {
+        openPng(40, 30);
+        m_form->actnCopy->trigger();
+        QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                 Comparable(m_form->ImageScrollBox->Graphic()));
+    }
+
+    void theOverviewOpensAndClosesWithItsMenuItem()
+    {
+        openPng();
+        m_form->actnGeneralView->trigger();
+        QVERIFY(m_form->OverviewWindow);
+        QCOMPARE(m_form->OverviewWindow->Panel()->Source(), m_form->ImageScrollBox);
+        QVERIFY(m_form->OverviewPanelMenu->isChecked());
+        m_form->actnGeneralView->trigger();
+        QVERIFY(!m_form->OverviewWindow);
+        QVERIFY(!m_form->OverviewPanelMenu->isChecked());
     }
 
     void theZoomFieldSetsTheZoom_data()
