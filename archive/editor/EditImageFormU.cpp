@@ -14,6 +14,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,14 @@ TEditImageForm::TEditImageForm(QWidget* parent, TKelConnection* connection)
     SetMouseMode(mmAnnotation);
     UpdateCommandStates();
     UpdateCenteredMenu();
+    OpenStartupArgument(QCoreApplication::arguments());
+}
+
+void TEditImageForm::OpenStartupArgument(const QStringList& arguments)
+{
+    if (arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile()
+        && TGraphicFormats::Instance().IsFileFormatRegistered(arguments.at(1)))
+        OpenImageFile(arguments.at(1));
 }
 
 TEditImageForm::~TEditImageForm()

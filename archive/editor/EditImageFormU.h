@@ -50,6 +50,9 @@ public:
     void OpenArchiveImage(const QVariant& fileId, const QVariant& docId);
     void OpenImageFile(const QString& path);
     void SetNewImageContext(const QVariant& fileId, const QVariant& docId, const QVariant& projectId);
+    // The program's first argument, when it names an image file of a registered format, opens as
+    // OpenImageFile does (the window does this when it is made).
+    void OpenStartupArgument(const QStringList& arguments);
 
     // Asks whether a changed image is saved first: false when the person cancelled.
     bool ConfirmSaveBeforeLeave();

@@ -8,6 +8,7 @@
 #include "tests/imaging/SaneTestConfig.h"
 
 #include "archive/editor/EditImageFormU.h"
+#include "base/KelErrorU.h"
 #include "db/KelSequencesU.h"
 #include "imaging/formats/PdfGraphicU.h"
 #include "imaging/formats/RotateTransformU.h"
@@ -528,6 +529,56 @@ private Q_SLOTS:
         QCOMPARE(KelDiskImage(path).Original.left(4), QByteArray("\x89PNG"));
         QCOMPARE(TGraphicFormats::Instance().LoadFile(path)->Width(), 30);
         QCOMPARE(scalar("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS").toInt(), 0);
+    }
+
+    void theFirstArgumentOpensWhenItNamesAPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a picture") << "page.png" << true;
+        QTest::newRow("not a picture format") << "page.xyz" << false;
+        QTest::newRow("no such file") << "" << false;
+    }
+
+    void theFirstArgumentOpensWhenItNamesAPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name.isEmpty() ? QStringLiteral("missing.png") : name);
+        if (!name.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Pages({PatternGraphic(40, 30, QImage::Format_RGB888)}, "png"));
+        }
+        m_form->OpenStartupArgument({QStringLiteral("vydms"), path});
+        QCOMPARE(!m_form->ImageScrollBox->IsEmpty(), opens);
+        QCOMPARE(m_form->windowTitle() == path, opens);
+    }
+
+    void aFileOfAnUnregisteredFormatIsRefusedWithTheKitsText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.xyz"));
+        try {
+            m_form->OpenImageFile(path);
+            QFAIL("an unregistered format opened");
+        } catch (const EKelError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("format are not supported or not registered")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(m_form->ImageScrollBox->IsEmpty());
+    }
+
+    void anEmptyRowLeavesTheViewerEmptyAndStillOpensTheFile()
+    {
+        const qlonglong key = storeRow(QStringLiteral("png"), QByteArray());
+        QSignalSpy opened(m_form.get(), &TEditImageForm::ArchiveFileOpened);
+        m_form->OpenArchiveImage(key, Document);
+        QVERIFY(m_form->ImageScrollBox->IsEmpty());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(m_form->FileId().toLongLong(), key);
+        QVERIFY(!m_form->actnPrint->isEnabled());
     }
 
     void screenshotOfTheEditor()
