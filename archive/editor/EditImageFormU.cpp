@@ -40,6 +40,17 @@ namespace {
 constexpr double MaxZoomPercent = 500;
 constexpr int TimerMs = 500;
 
+// A menu's or a tool bar's entries in order; a null entry is a separator.
+template<typename TBar> void AddEntries(TBar& bar, const QList<QAction*>& entries)
+{
+    for (QAction* entry : entries) {
+        if (entry)
+            bar.addAction(entry);
+        else
+            bar.addSeparator();
+    }
+}
+
 // Enables the window again however the scan ends.
 class TDisabledWhile {
 public:
@@ -211,7 +222,6 @@ void TEditImageForm::BuildMenu()
 {
     MainMenu = new QMenuBar(this);
     MainMenu->setLayoutDirection(Qt::RightToLeft);
-    // A null entry is a separator.
     const std::pair<QString, QList<QAction*>> menus[] = {
         {QStringLiteral("&ملف"), {actnPrintSetup, actnPrint, nullptr, actnExit}},
         {QStringLiteral("&تحرير"), {actnUndo, nullptr, actnCopy, actnPaste}},
@@ -227,13 +237,7 @@ void TEditImageForm::BuildMenu()
         {QStringLiteral("س&حب صورة"), {actnSelectScanner, nullptr, actnScanImage}},
     };
     for (const auto& [title, entries] : menus) {
-        QMenu* menu = MainMenu->addMenu(title);
-        for (QAction* entry : entries) {
-            if (entry)
-                menu->addAction(entry);
-            else
-                menu->addSeparator();
-        }
+        AddEntries(*MainMenu->addMenu(title), entries);
     }
 }
 
@@ -249,12 +253,7 @@ void TEditImageForm::BuildToolBar()
                                    actnAnnotBurn};
     // Each button as wide as its caption: eleven buttons of a fixed width would push the last
     // ones out of a window of the editor's width.
-    for (QAction* button : buttons) {
-        if (button)
-            ToolBar1->addAction(button);
-        else
-            ToolBar1->addSeparator();
-    }
+    AddEntries(*ToolBar1, buttons);
 }
 
 void TEditImageForm::BuildTopPanel()
