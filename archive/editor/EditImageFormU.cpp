@@ -64,7 +64,15 @@ private:
 // Closes the scanner's source however the acquisition ends.
 class TOpenSource {
 public:
-    explicit TOpenSource(TScanner& scanner) : m_scanner(scanner) { m_scanner.OpenSource(); }
+    explicit TOpenSource(TScanner& scanner) : m_scanner(scanner)
+    {
+        try {
+            m_scanner.OpenSource();
+        } catch (...) {
+            m_scanner.CloseSource(); // a source half opened is closed too
+            throw;
+        }
+    }
     ~TOpenSource() { m_scanner.CloseSource(); }
 
 private:
