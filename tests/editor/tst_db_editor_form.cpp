@@ -467,21 +467,41 @@ private Q_SLOTS:
         QCOMPARE(documentFiles(), 1);
     }
 
-    void withoutAScannerThePersonIsTold()
+    // Runs `work` with SANE listing no scanner at all.
+    void withoutAScanner(const std::function<void()>& work)
     {
         m_sane.reset();
         {
             TSaneTestConfig none;
             none.Write(QStringLiteral("Color pattern"), QStringLiteral("Default"), false);
-            openPng();
+            work();
+        }
+        m_sane = std::make_unique<TSaneTestConfig>();
+        m_sane->Write(QStringLiteral("Color pattern"));
+    }
+
+    void withoutAScannerThePersonIsTold()
+    {
+        openPng();
+        withoutAScanner([this] {
             m_form->actnScanImage->trigger();
             m_form->actnSelectScanner->trigger();
-        }
+        });
         QCOMPARE(m_dialogs->messageTexts(),
                  (QStringList {TEditImageForm::NoScannerToScan, TEditImageForm::NoScannerToSelect}));
         QCOMPARE(m_form->ImageScrollBox->Graphic().Width(), 40); // nothing else changed
-        m_sane = std::make_unique<TSaneTestConfig>();
-        m_sane->Write(QStringLiteral("Color pattern"));
+    }
+
+    void aPageSavedOnTheScansQuestionLeavesNothingToAskWhenTheScanFails()
+    {
+        openPng();
+        m_form->show();
+        m_form->actnRotate90->trigger();
+        m_dialogs->answerMessage(QMessageBox::Yes);
+        withoutAScanner([this] { m_form->actnScanImage->trigger(); });
+        m_form->actnExit->trigger();
+        QCOMPARE(questionsAsked().size(), 1); // the scan's, none on closing
+        QVERIFY(!m_form->isVisible());
     }
 
     void printingUsesTheChosenModeAndTitle()
