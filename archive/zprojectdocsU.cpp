@@ -6,6 +6,7 @@
 #include "archive/DocumentContentsU.h"
 #include "archive/FileIntakeU.h"
 #include "archive/TemplateUnit.h"
+#include "archive/editor/EditImageFormU.h"
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
 #include "core/KelSetU.h"
@@ -235,7 +236,9 @@ void Tzprojectdocsf::declareActions()
     VyRActions2->AddAction(TKelActionType::Aed_Post);
 
     custom(FolderAction, QStringLiteral("إضافة مجلد"), 100, [this] { AddFolder(); });
+    custom(FolderAction, QStringLiteral("تحرير صورة"), 100, [this] { EditFilePict(); });
     custom(FolderAction, QStringLiteral("إضافة صورة"), 120, [this] { AddPicture(); });
+    custom(FolderAction, QStringLiteral("مسح صورة"), 120, [this] { ScanOnePicture(); });
 
     KelActionList3->AddAction(TKelActionType::Anv_nav);
     KelActionList3->AddAction(TKelActionType::act_seprator);
@@ -470,6 +473,28 @@ void Tzprojectdocsf::AddFolder()
     const qlonglong folder =
         KelArchiveStore::insertFolder(connection(), keyOf(vyq2, "PROJID"), document, m_addFolder->EfolderName->text());
     showDocument(document, folder);
+}
+
+void Tzprojectdocsf::EditFilePict()
+{
+    if (!VyQFolders->Active() || VyQFolders->IsEmpty()
+        || !KelOpensInImageEditor(VyQFolders->AsString(QStringLiteral("FILE_MIME"))))
+        return;
+    const QVariant document = keyOf(vyq2);
+    const QVariant file = keyOf(VyQFolders);
+    TEditImageForm editor(this, &connection());
+    editor.OpenArchiveImage(file, keyOf(VyQFolders, "DOCID"));
+    KelDialogs().exec(editor);
+    showDocument(document, file); // a page saved as a file of its own shows
+}
+
+void Tzprojectdocsf::ScanOnePicture()
+{
+    const QVariant document = requireDocument();
+    TEditImageForm editor(this, &connection());
+    editor.SetNewImageContext(QVariant(), document, keyOf(vyq2, "PROJID"));
+    KelDialogs().exec(editor);
+    showDocument(document, editor.FileId()); // the new page shows at once
 }
 
 void Tzprojectdocsf::AddPicture()

@@ -51,6 +51,9 @@ public:
     void EditDocument();
     void AddFolder();
     void AddPicture();
+    // The image editor on the current file row, or on a new page of the current document.
+    void EditFilePict();
+    void ScanOnePicture();
     void DeleteDocument();
     void PrivShow();
 

@@ -8,6 +8,7 @@
 //                                  through the decoder process) against FreeImage's own decode
 // Usage: bench_imaging [pairs]   (default 9; at least 7)
 
+#include "bench/KelBenchPagesU.h"
 #include "bench/KelBenchU.h"
 #include "imaging/scan/BlankPageU.h"
 #include "imaging/formats/GraphicFormatsU.h"
@@ -205,35 +206,11 @@ void BenchBlankPage(int pairs)
     KelPrintRatio(QStringLiteral("blank_page_vs_imagemagick"), magick.speedRatio());
 }
 
-QByteArray A4JpegAt300Dpi()
-{
-    QImage page(2480, 3508, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    QRandomGenerator random(11);
-    for (int line = 0; line < 120; ++line)
-        for (int word = 0; word < 14; ++word)
-            painter.fillRect(150 + word * 155, 200 + line * 26, 60 + random.bounded(80), 16, QColor(20, 20, 30));
-    painter.fillRect(300, 300, 800, 500, QColor(180, 60, 40));
-    painter.end();
-    TJpegGraphic jpeg;
-    jpeg.AssignImage(page);
-    jpeg.SetResolution(300, 300);
-    return jpeg.SaveToBytes();
-}
-
 void BenchJpegLoad(int pairs)
 {
-    const QByteArray bytes = A4JpegAt300Dpi();
+    const QByteArray bytes = KelBenchA4Jpeg();
     const TKelPairs timing = KelRunPairs(
-        pairs,
-        [&] {
-            return KelSeconds([&] {
-                TFreeImageMemory memory(bytes);
-                TBitmapPtr bitmap(FreeImage_LoadFromMemory(FIF_JPEG, memory.Handle()));
-                Sink = Sink + FreeImage_GetWidth(bitmap.get());
-            });
-        },
+        pairs, [&] { return KelSeconds([&] { Sink = Sink + KelFreeImageDecodeJpeg(bytes); }); },
         [&] {
             return KelSeconds([&] {
                 const auto page = TGraphicFormats::Instance().Load(bytes, {QStringLiteral("page.jpg"), {}, {}});

@@ -184,3 +184,14 @@ UPDATE {archive}.VYPROJ_DOCS_FILES_ANNOTATION
 
 -- name: annotation.delete
 DELETE FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE ID = :id
+
+-- The image editor's file rows.
+
+-- name: editor.file_row
+SELECT ID, PROJID, DOCID, PRNT, NAME, FILE_EXT, FILE_MIME, BIN_ON_DB
+  FROM {archive}.VYPROJ_DOCS_FOLDERS
+ WHERE ID = :file AND ISFOLDER = 0
+
+-- name: editor.insert_file_row
+INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, FILE_OR_LOB, PRNT, FILE_MIME, FILE_EXT)
+VALUES (:id, :project, :document, 0, :name, :path, 1, :folder, :mime, :ext)

@@ -20,13 +20,33 @@ constexpr int SmoothDelayMs = 120;
 constexpr int DragThreshold = 3;
 constexpr double WheelZoomStep = 1.25;
 
+// A true-colour page straight into the form Qt paints, in one pass (a scanned or photographed page
+// is mostly this; going through a 24-bit copy first took twice as long).
+QImage TrueColourPaintable(FIBITMAP* bitmap)
+{
+    const int width = int(FreeImage_GetWidth(bitmap));
+    const int height = int(FreeImage_GetHeight(bitmap));
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EImagingError(QStringLiteral("Not enough memory to show the image"));
+    for (int y = 0; y < height; ++y)
+        FreeImage_ConvertLine24To32(image.scanLine(y), FreeImage_GetScanLine(bitmap, height - 1 - y), width);
+    image.setDotsPerMeterX(int(FreeImage_GetDotsPerMeterX(bitmap)));
+    image.setDotsPerMeterY(int(FreeImage_GetDotsPerMeterY(bitmap)));
+    return image;
+}
+
 // The picture in a form Qt paints quickly at any scale.
 QImage PaintableImage(const TDibGraphic& graphic)
 {
+    FIBITMAP* bitmap = graphic.Bitmap();
+    if (bitmap && FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24)
+        return TrueColourPaintable(bitmap);
     const QImage image = graphic.ToImage();
     if (image.isNull())
         return image;
-    if (image.isGrayscale() && !image.hasAlphaChannel())
+    // Only a palette tells greyness at a glance; asking a true-colour page would read every pixel.
+    if (image.colorCount() > 0 && image.isGrayscale() && !image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_Grayscale8);
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }

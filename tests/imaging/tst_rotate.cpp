@@ -23,6 +23,8 @@ private Q_SLOTS:
     void turnsCompose_data();
     void turnsCompose();
     void quarterTurnIsClockwise();
+    void oneBitTurnsLikeItsColourCopy_data();
+    void oneBitTurnsLikeItsColourCopy();
     void resolutionFollowsTheAxes();
     void progressRunsUpToHundred();
     void otherAnglesAreRefused();
@@ -59,6 +61,30 @@ void TstRotate::quarterTurnIsClockwise()
     QCOMPARE(turned.size(), QSize(2, 3));
     QCOMPARE(turned.pixel(1, 0), qRgb(255, 0, 0));  // now top-right
     QCOMPARE(Comparable(Rotated(page, 270)).pixel(0, 2), qRgb(255, 0, 0));  // bottom-left
+}
+
+void TstRotate::oneBitTurnsLikeItsColourCopy_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("angle");
+    // 1-bit quarter turns go eight pixels at a time: sizes on and off the blocks' edges.
+    for (const QSize size : {QSize(203, 151), QSize(64, 16), QSize(1, 17), QSize(17, 1), QSize(9, 9)})
+        for (const double angle : {90.0, 270.0})
+            QTest::addRow("%dx%d by %g", size.width(), size.height(), angle) << size.width() << size.height() << angle;
+}
+
+void TstRotate::oneBitTurnsLikeItsColourCopy()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, angle);
+    const TDibGraphic page = PatternGraphic(width, height, QImage::Format_Mono, width % 7);
+    TDibGraphic colour;
+    colour.AssignImage(Comparable(page));
+    const TDibGraphic turned = Rotated(page, angle);
+    QCOMPARE(turned.BitsPerPixel(), 1);
+    QCOMPARE(Comparable(turned), Comparable(Rotated(colour, angle)));
 }
 
 void TstRotate::resolutionFollowsTheAxes()

@@ -61,6 +61,8 @@ class TstViewer : public QObject {
 
 private Q_SLOTS:
     void init();
+    void thePageShowsInItsOwnColours_data();
+    void thePageShowsInItsOwnColours();
     void zoomModes_data();
     void zoomModes();
     void zoomPercentageRules_data();
@@ -89,6 +91,23 @@ void TstViewer::init()
     Viewer->resize(400, 300);
     Viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(Viewer.get()));
+}
+
+void TstViewer::thePageShowsInItsOwnColours_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("true colour") << int(QImage::Format_RGB888);
+    QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+    QTest::newRow("black and white") << int(QImage::Format_Mono);
+    QTest::newRow("with alpha") << int(QImage::Format_ARGB32);
+}
+
+void TstViewer::thePageShowsInItsOwnColours()
+{
+    QFETCH(int, format);
+    const TDibGraphic page = PatternGraphic(37, 23, QImage::Format(format));
+    Viewer->AssignGraphic(page);
+    QCOMPARE(Viewer->DisplayImage().convertToFormat(QImage::Format_RGB32), Comparable(page));
 }
 
 void TstViewer::zoomModes_data()
