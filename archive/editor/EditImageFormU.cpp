@@ -1,4 +1,5 @@
 #include "archive/editor/EditImageFormU.h"
+#include "archive/editor/EditorAnnotationsU.h"
 
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
@@ -123,6 +124,7 @@ TEditImageForm::TEditImageForm(QWidget* parent, TKelConnection* connection)
     layout->addWidget(TopPanel);
     layout->addWidget(ImageScrollBox, 1);
     ConnectViewer();
+    m_annotations = std::make_unique<TEditorAnnotations>(*this, *m_connection);
 
     Timer = new QTimer(this);
     Timer->setInterval(TimerMs);
@@ -145,6 +147,7 @@ void TEditImageForm::OpenStartupArgument(const QStringList& arguments)
 
 TEditImageForm::~TEditImageForm()
 {
+    m_annotations.reset();
     delete OverviewWindow;
 }
 
@@ -576,8 +579,10 @@ void TEditImageForm::PasteClick()
     if (!ConfirmSaveBeforeLeave() || !TImageScrollBox::ClipboardHasBitmap())
         return;
     m_undoImage = ImageScrollBox->Graphic().Clone();
-    if (ImageScrollBox->PasteFromClipboard())
+    if (ImageScrollBox->PasteFromClipboard()) {
         SetModified(true);
+        Q_EMIT ImagePasted();
+    }
     UpdateCommandStates();
 }
 

@@ -19,6 +19,7 @@ class QPrinter;
 class QProgressBar;
 class QTimer;
 class QToolBar;
+class TEditorAnnotations;
 class TOverviewForm;
 class TPrinterDevice;
 class TUpDown;
@@ -71,6 +72,8 @@ public:
     int PageCount() const { return m_pageCount; }
     // Another page of the file; a changed page is offered for saving first.
     void ShowPage(int page);
+    // The marks over the page and their commands.
+    TEditorAnnotations& Annotations() { return *m_annotations; }
     // The commands' enabled and checked states, as the application's idle time and the timer keep them.
     void UpdateCommandStates();
     void UpdateCenteredMenu();
@@ -110,7 +113,7 @@ public:
     QAction* actnRotate90 = nullptr;
     QAction* actnRotate180 = nullptr;
     QAction* actnRotate270 = nullptr;
-    // The annotation commands: the annotation layer connects what they do.
+    // The annotation commands: TEditorAnnotations connects what they do.
     QAction* actnAnnotNote = nullptr;
     QAction* actnAnnotRectangle = nullptr;
     QAction* actnAnnotRectangleHlght = nullptr;
@@ -139,6 +142,8 @@ Q_SIGNALS:
     void PageChanged(int page);
     // The image went into the archive file `fileId` (a new image's new row): its marks are stored then.
     void ImageSaved(const QVariant& fileId);
+    // The clipboard's bitmap replaced the image: a new plain image, without marks.
+    void ImagePasted();
 
 public Q_SLOTS:
     void reject() override; // the close box, Esc and "إغلاق": the unsaved-changes question first
@@ -182,4 +187,5 @@ private:
     std::unique_ptr<TDibGraphic> m_undoImage;
     QActionGroup* m_mouseModes = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<TEditorAnnotations> m_annotations; // freed before the viewer it draws on
 };

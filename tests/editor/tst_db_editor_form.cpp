@@ -7,7 +7,9 @@
 #include "tests/imaging/ImagingTestSupport.h"
 #include "tests/imaging/SaneTestConfig.h"
 
+#include "archive/AnnotationStoreU.h"
 #include "archive/editor/EditImageFormU.h"
+#include "archive/editor/EditorAnnotationsU.h"
 #include "base/KelErrorU.h"
 #include "db/KelSequencesU.h"
 #include "imaging/formats/PdfGraphicU.h"
@@ -27,7 +29,9 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QToolBar>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 const QString Files = QStringLiteral("{archive}.VYPROJ_DOCS_FOLDERS");
@@ -108,6 +112,15 @@ class TestEditorForm : public QObject, public TKelConnectionFixture {
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return entries;
     }
+
+    int annotationRows(const QVariant& file)
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE DOC_FILEID = ?"),
+                      {file})
+            .toInt();
+    }
+
+    TAnnotationLayer& layer() { return m_form->Annotations().Layer(); }
 
     QStringList questionsAsked() const
     {
@@ -601,12 +614,147 @@ private Q_SLOTS:
         QVERIFY(!m_form->actnPrint->isEnabled());
     }
 
+    void anArchiveFilesMarksShowOverItsPage()
+    {
+        const qlonglong key = storeRow(QStringLiteral("png"), Pages({PatternGraphic(40, 30, QImage::Format_RGB888)}, "png"));
+        TAnnotationMarks stored {KelNewNoteMark({0, 0}), KelNewLineMark({3, 4})};
+        TAnnotationStore(db()).Save(key, stored);
+        QVERIFY(!layer().OverlayVisible());
+
+        m_form->OpenArchiveImage(key, Document);
+        QCOMPARE(layer().Marks().size(), 2);
+        QCOMPARE(layer().Marks().at(0).Tag, stored.at(0).Tag);
+        QCOMPARE(layer().Marks().at(1).Kind, TMarkKind::Line);
+        QCOMPARE(layer().Page(), 1);
+        QVERIFY(layer().OverlayVisible());
+    }
+
+    void anAddedMarkGetsItsRowAtOnce_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("highlight");
+        QTest::newRow("note") << "actnAnnotNote" << int(TMarkKind::Note) << QColor(255, 255, 0) << false << false;
+        QTest::newRow("black box") << "actnAnnotRectangle" << int(TMarkKind::Rectangle) << QColor(Qt::black) << true
+                                   << false;
+        QTest::newRow("highlight") << "actnAnnotRectangleHlght" << int(TMarkKind::Rectangle) << QColor(0, 255, 0)
+                                   << true << true;
+        QTest::newRow("line") << "actnAnnotLine" << int(TMarkKind::Line) << QColor(0, 0, 128) << false << false;
+        QTest::newRow("text") << "actnAnnotText" << int(TMarkKind::Text) << QColor(255, 255, 0) << false << false;
+        QTest::newRow("image") << "actnAnnotImage" << int(TMarkKind::Image) << QColor(Qt::black) << false << false;
+    }
+
+    void anAddedMarkGetsItsRowAtOnce()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, kind);
+        QFETCH(QColor, color);
+        QFETCH(bool, filled);
+        QFETCH(bool, highlight);
+        const qlonglong key = openPng();
+        const QMap<QString, QAction*> commands {{"actnAnnotNote", m_form->actnAnnotNote},
+                                                {"actnAnnotRectangle", m_form->actnAnnotRectangle},
+                                                {"actnAnnotRectangleHlght", m_form->actnAnnotRectangleHlght},
+                                                {"actnAnnotLine", m_form->actnAnnotLine},
+                                                {"actnAnnotText", m_form->actnAnnotText},
+                                                {"actnAnnotImage", m_form->actnAnnotImage}};
+        commands.value(command)->trigger();
+
+        QCOMPARE(layer().Marks().size(), 1);
+        const TAnnotationMarks stored = TAnnotationStore(db()).Load(key);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().Tag, layer().Marks().first().Tag);
+        QCOMPARE(int(stored.first().Kind), kind);
+        QCOMPARE(stored.first().Color, color);
+        if (kind == int(TMarkKind::Rectangle)) {
+            QCOMPARE(stored.first().Filled, filled);
+            QCOMPARE(stored.first().Highlight, highlight);
+        }
+        QVERIFY(!m_form->Modified()); // marks are rows of their own, not a change of the image
+    }
+
+    void marksAreAddedOnlyInAnnotationMode()
+    {
+        const qlonglong key = openPng();
+        m_form->actnMouseInsert->trigger();
+        m_form->actnAnnotRectangleHlght->trigger(); // stays enabled, and adds nothing
+        QVERIFY(layer().Marks().isEmpty());
+        QCOMPARE(annotationRows(key), 0);
+    }
+
+    void aNewImagesMarksAreStoredWithItsFirstSave()
+    {
+        m_form->SetNewImageContext(QVariant(), Document, Project);
+        QApplication::clipboard()->setImage(Comparable(PatternGraphic(40, 30, QImage::Format_RGB888)));
+        m_form->actnPaste->trigger();
+        QVERIFY(!m_form->ImageScrollBox->IsEmpty());
+        m_form->actnAnnotNote->trigger();
+        m_form->actnAnnotRectangle->trigger();
+        QCOMPARE(layer().Marks().size(), 2);
+        QCOMPARE(scalar("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION").toInt(), 0);
+
+        m_form->actnAnnotSave->trigger(); // saves the image first, then its marks
+        QCOMPARE(documentFiles(), 1);
+        QVERIFY(!m_form->Modified());
+        QCOMPARE(annotationRows(m_form->FileId()), 2);
+        for (const TAnnotationMark& mark : layer().Marks())
+            QVERIFY(mark.Tag > 0);
+    }
+
+    void theMarksOfADiskFileAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.png"));
+        QVERIFY(Comparable(PatternGraphic(40, 30, QImage::Format_RGB888)).save(path));
+        m_form->OpenImageFile(path);
+        m_form->actnAnnotNote->trigger();
+        QCOMPARE(layer().Marks().size(), 1);
+        QVERIFY_THROWS_EXCEPTION(EKelError, m_form->actnAnnotSave->trigger());
+        QCOMPARE(scalar("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION").toInt(), 0);
+    }
+
+    void marksMadePermanentLoseTheirRowsWhenTheImageIsSaved()
+    {
+        const qlonglong key = openPng(40, 30);
+        const QImage before = Comparable(m_form->ImageScrollBox->Graphic());
+        m_form->actnAnnotRectangle->trigger(); // a black box from (5,5)
+        QCOMPARE(annotationRows(key), 1);
+
+        m_form->actnAnnotBurn->trigger();
+        QVERIFY(layer().Marks().isEmpty());
+        QVERIFY(m_form->Modified());
+        QCOMPARE(Comparable(m_form->UndoImage()), before);
+        QCOMPARE(m_form->ImageScrollBox->Graphic().BitsPerPixel(), 24);
+        QCOMPARE(Comparable(m_form->ImageScrollBox->Graphic()).pixelColor(20, 20), QColor(Qt::black));
+        QCOMPARE(annotationRows(key), 1); // until the image is saved
+
+        m_form->SavePictToDBClick();
+        QCOMPARE(annotationRows(key), 0);
+    }
+
+    void aPastedPictureComesWithoutMarks()
+    {
+        openPng();
+        m_form->actnAnnotNote->trigger();
+        QApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB32));
+        m_form->actnPaste->trigger();
+        QVERIFY(layer().Marks().isEmpty());
+    }
+
     void screenshotOfTheEditor()
     {
         openPng(600, 800);
         m_form->resize(1056, 600);
         m_form->show();
         m_form->actnSuitePage->trigger();
+        m_form->actnAnnotRectangle->trigger();
+        m_form->actnAnnotNote->trigger();
+        TAnnotationMark note = layer().Marks().last();
+        note.Text = QStringLiteral("راجع التوقيع قبل الحفظ");
+        note.Rect.translate(220, 40);
+        layer().SetMark(layer().Marks().size() - 1, note);
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         QVERIFY(KelSaveScreenshot(m_form->grab().toImage(), QStringLiteral("image-editor.png")));
     }
