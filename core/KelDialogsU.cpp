@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPushButton>
 
 namespace {
 TKelDialogs* g_installed = nullptr;
@@ -24,6 +25,18 @@ QMessageBox::Icon iconOf(TKelDialogs::Kind kind)
 }
 } // namespace
 
+void KelCaptionMessageButtons(QMessageBox& box)
+{
+    static const std::pair<QMessageBox::StandardButton, const char*> captions[] {
+        {QMessageBox::Ok, "موافق"}, {QMessageBox::Yes, "نعم"}, {QMessageBox::No, "لا"}, {QMessageBox::Cancel, "إلغاء"}};
+    for (const auto& [which, caption] : captions) {
+        if (QAbstractButton* button = box.button(which)) {
+            button->setText(QString::fromUtf8(caption));
+            button->setIcon(QIcon()); // the style's icons overlap Arabic captions in right-to-left buttons
+        }
+    }
+}
+
 int TKelQtDialogs::exec(QDialog& dialog)
 {
     return dialog.exec();
@@ -34,6 +47,7 @@ QMessageBox::StandardButton TKelQtDialogs::message(QWidget* parent, Kind kind, c
                                                    QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(iconOf(kind), caption, text, buttons, parent);
+    KelCaptionMessageButtons(box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

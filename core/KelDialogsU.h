@@ -34,6 +34,9 @@ public:
     virtual std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& caption) = 0;
 };
 
+// A message box's buttons in the program's own words ("موافق", "نعم", "لا", "إلغاء"), without icons.
+void KelCaptionMessageButtons(QMessageBox& box);
+
 // Qt's own dialogs.
 class TKelQtDialogs : public TKelDialogs {
 public:

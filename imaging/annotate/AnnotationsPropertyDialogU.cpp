@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -140,6 +141,9 @@ void TAnnotationsPropertyDialog::BuildTextPage(QFormLayout& form)
 {
     m_text = new QPlainTextEdit(m_mark.Text, this);
     m_text->setObjectName(QStringLiteral("TextEdit"));
+    QTextOption rightToLeft = m_text->document()->defaultTextOption(); // as the mark draws it
+    rightToLeft.setTextDirection(Qt::RightToLeft);
+    m_text->document()->setDefaultTextOption(rightToLeft);
     form.addRow(QStringLiteral("نص التعليق"), m_text);
     auto* fontButton = new QPushButton(QStringLiteral("الخط"), this);
     fontButton->setObjectName(QStringLiteral("FontButton"));
