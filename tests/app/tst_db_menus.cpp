@@ -18,6 +18,7 @@
 #include "framework/controls/KelUrlLblU.h"
 #include "framework/mainform/VyAboutU.h"
 #include "framework/mainform/VyPMstrU.h"
+#include "framework/report/KelTailEditU.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -49,6 +50,14 @@ TKelScreenClass namedScreen(const char* name)
 class TestMenus : public QObject, public TKelAppFixture<TVyMyApp> {
     Q_OBJECT
 
+    // The start menu's entry of a caption.
+    QAction* entry(const QString& caption)
+    {
+        for (QAction* action : m_app->Pages->GroupMenu(0)->actions())
+            if (action->text() == caption)
+                return action;
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -74,13 +83,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("menus");
         QTest::newRow("administrator")
             << admin << QStringList()
-            << QStringList{"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|حول البرنامج|إغلاق البرنامج",
-                           "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
+            << QStringList {
+                   "  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|إعدادات تذييل التقارير|حول البرنامج|إغلاق البرنامج",
+                   "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
         QTest::newRow("entry without its group") << "سالم" << QStringList{"إبدأ", "TKelChPassF"}
                                                  << QStringList{"  إبدأ  =تغيير كلمة المرور"};
+        QTest::newRow("the footer editor")
+            << "سالم" << QStringList {"إبدأ", "TKelTailEditF"} << QStringList {"  إبدأ  =إعدادات تذييل التقارير"};
         QTest::newRow("one archive group") << "سالم" << QStringList{"البحث"} << QStringList{"  البحث  ="};
         QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
         QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
@@ -142,14 +154,25 @@ private Q_SLOTS:
     {
         KelLogInAs(*m_app, admin);
         m_app->BuildMainWindow();
-        QMenu* start = m_app->Pages->GroupMenu(0);
-        start->actions().at(2)->trigger();
+        entry(QStringLiteral("حول البرنامج"))->trigger();
         auto* about = qobject_cast<TVyAbout*>(m_app->Pages->Current.Frame.data());
         QVERIFY(about);
         QCOMPARE(about->objectName(), QStringLiteral("FrmTVyAbout%1").arg(TKelPages::CreatedScreens()));
         QCOMPARE(about->ProgName->text(), QStringLiteral("برنامج الأرشفة"));
         QCOMPARE(about->Version->text(), QStringLiteral("1.1.1"));
         QCOMPARE(m_app->MainFrame->VyMainPages->tabText(0), QStringLiteral("حول البرنامج"));
+    }
+
+    void theFooterEntryOpensTheFooterEditor()
+    {
+        KelLogInAs(*m_app, admin);
+        m_app->BuildMainWindow();
+        entry(QStringLiteral("إعدادات تذييل التقارير"))->trigger();
+        auto* editor = qobject_cast<TKelTailEditF*>(m_app->Pages->Current.Frame.data());
+        QVERIFY(editor);
+        QVERIFY(editor->VyQ->Active());
+        QVERIFY(editor->VyQ2->Active());
+        QCOMPARE(m_app->MainFrame->VyMainPages->tabText(0), QStringLiteral("قوائم التذييل"));
     }
 
     void mainWindowWithAMenuOpen()

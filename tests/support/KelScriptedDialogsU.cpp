@@ -75,7 +75,9 @@ QString TKelScriptedDialogs::existingFolder(QWidget*, const QString& caption, co
 std::optional<QFont> TKelScriptedDialogs::font(QWidget*, const QFont&, const QString& caption)
 {
     shown.append({QStringLiteral("font"), caption, QString()});
-    return std::nullopt;
+    if (m_fonts.isEmpty())
+        return std::nullopt;
+    return m_fonts.takeFirst();
 }
 
 std::optional<QColor> TKelScriptedDialogs::color(QWidget*, const QColor&, const QString& caption)

@@ -31,7 +31,9 @@ public:
     void answerDialog(DialogScript script) { m_dialogs.append(std::move(script)); }
     void answerMessage(QMessageBox::StandardButton button) { m_buttons.append(button); }
     void answerFile(const QString& path) { m_files.append(path); }
-    int unusedAnswers() const { return int(m_dialogs.size() + m_buttons.size() + m_files.size()); }
+    // The font dialog's next answer (without one it is cancelled).
+    void answerFont(const QFont& font) { m_fonts.append(font); }
+    int unusedAnswers() const { return int(m_dialogs.size() + m_buttons.size() + m_files.size() + m_fonts.size()); }
     // The texts of the messages shown, in order.
     QStringList messageTexts() const;
 
@@ -53,4 +55,5 @@ private:
     QList<DialogScript> m_dialogs;
     QList<QMessageBox::StandardButton> m_buttons;
     QStringList m_files;
+    QList<QFont> m_fonts;
 };
