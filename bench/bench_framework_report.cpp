@@ -144,7 +144,9 @@ void measure(TKelConnection& db, int rows, int pairs)
     for (int run = 0; run < std::max(pairs, KelMinimumPairs); ++run) {
         QElapsedTimer clock;
         clock.start();
-        TKelRepPreview preview(layout.Prepare(rep), rep.Title);
+        TKelRepPreview preview(
+            std::make_unique<TKelRepLayouter>(layout.Build(rep, nullptr, {}), std::make_unique<TKelSetRepData>(&set)),
+            rep.Title);
         preview.show();
         preview.PageView()->grab(); // paints the first page
         previews.push_back(double(clock.nsecsElapsed()) / 1e6);

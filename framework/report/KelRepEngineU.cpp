@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 
 QPaintDevice* KelRepMeasureDevice()
 {
@@ -21,7 +22,8 @@ QString KelRepSumText(double sum, bool whole)
     return whole ? QString::number(qint64(std::llround(sum))) : QString::number(sum, 'f', 2);
 }
 
-namespace {
+// The layout's working parts.
+namespace KelRepLayout {
 // A running sum of one sum element.
 struct TSum {
     double total = 0;
@@ -33,9 +35,9 @@ struct TSum {
     }
 };
 
-class TLayouter {
+class TRun {
 public:
-    TLayouter(const TKelRepJob& job, const TKelRepData& data) : m_job(job), m_data(data)
+    TRun(const TKelRepJob& job, const TKelRepData& data) : m_job(job), m_data(data)
     {
         m_width = job.Paper.width() - job.Margins.left() - job.Margins.right();
         const double printable = job.Paper.height() - job.Margins.top() - job.Margins.bottom();
@@ -50,32 +52,43 @@ public:
             m_detailMetrics.emplace_back(element.Font, KelRepMeasureDevice());
     }
 
-    TKelRepDocument Run()
+    // Lays out up to `count` more rows (the end of the report after the
+    // last); true once the report is complete.
+    bool Step(int count)
     {
+        if (m_finished)
+            return true;
         const int rows = m_data.RowCount();
         const bool grouped = m_job.GroupField >= 0;
-        startPage();
-        QVariant groupValue;
-        for (int row = 0; row < rows; ++row) {
+        if (!m_page)
+            startPage();
+        for (const int end = count >= rows - m_row ? rows : m_row + count; m_row < end; ++m_row) {
             if (grouped) {
-                const QVariant value = m_data.Value(row, m_job.GroupField);
-                if (row == 0 || value != groupValue) {
-                    if (row > 0)
+                const QVariant value = m_data.Value(m_row, m_job.GroupField);
+                if (m_row == 0 || value != m_groupValue) {
+                    if (m_row > 0)
                         endGroup();
-                    groupValue = value;
-                    printBand(m_job.GroupHeader, row);
+                    m_groupValue = value;
+                    printBand(m_job.GroupHeader, m_row);
                 }
             }
-            addToSums(row);
-            printDetail(row);
+            addToSums(m_row);
+            printDetail(m_row);
         }
+        if (m_row < rows)
+            return false;
         if (grouped && rows > 0)
             endGroup();
         printBand(m_job.Summary, -1, &m_totalSums);
         printBand(m_job.SummaryChild, -1);
         finishPage();
-        return std::move(m_doc);
+        m_finished = true;
+        return true;
     }
+
+    bool Finished() const { return m_finished; }
+    const TKelRepDocument& Document() const { return m_doc; }
+    TKelRepDocument Take() { return std::move(m_doc); }
 
 private:
     void addToSums(int row)
@@ -242,15 +255,50 @@ private:
     double m_pageBottom = 0;
     double m_y = 0;
     bool m_fresh = true;
+    int m_row = 0;
+    QVariant m_groupValue;
+    bool m_finished = false;
     std::vector<TSum> m_groupSums;
     std::vector<TSum> m_totalSums;
     std::vector<QFontMetricsF> m_detailMetrics;
     QStringList m_texts;
     const QString m_today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 };
-} // namespace
+} // namespace KelRepLayout
+
+TKelRepLayouter::TKelRepLayouter(TKelRepJob job, std::unique_ptr<TKelRepData> data)
+    : m_job(std::make_unique<TKelRepJob>(std::move(job))),
+      m_data(std::move(data)),
+      m_layouter(std::make_unique<KelRepLayout::TRun>(*m_job, *m_data))
+{
+}
+
+TKelRepLayouter::~TKelRepLayouter() = default;
+
+bool TKelRepLayouter::Step(int rows)
+{
+    return m_layouter->Step(rows);
+}
+
+bool TKelRepLayouter::Finished() const
+{
+    return m_layouter->Finished();
+}
+
+const TKelRepDocument& TKelRepLayouter::Document() const
+{
+    return m_layouter->Document();
+}
+
+int TKelRepLayouter::CompletePages() const
+{
+    const auto pages = int(Document().Pages.size());
+    return Finished() ? pages : std::max(0, pages - 1);
+}
 
 TKelRepDocument KelLayoutReport(const TKelRepJob& job, const TKelRepData& data)
 {
-    return TLayouter(job, data).Run();
+    KelRepLayout::TRun layouter(job, data);
+    layouter.Step(std::numeric_limits<int>::max());
+    return layouter.Take();
 }

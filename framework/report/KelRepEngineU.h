@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 class QPaintDevice;
@@ -107,6 +108,34 @@ QPaintDevice* KelRepMeasureDevice();
 
 // How a sum reads: whole numbers without decimals, others with two.
 QString KelRepSumText(double sum, bool whole);
+
+namespace KelRepLayout {
+class TRun;
+}
+
+// A layout made a part at a time (the preview shows its first page while
+// the rest is laid out); it owns its job and its rows.
+class TKelRepLayouter {
+public:
+    TKelRepLayouter(TKelRepJob job, std::unique_ptr<TKelRepData> data);
+    ~TKelRepLayouter();
+    TKelRepLayouter(const TKelRepLayouter&) = delete;
+    TKelRepLayouter& operator=(const TKelRepLayouter&) = delete;
+
+    // Lays out up to `rows` more rows, and the report's end after the last;
+    // true once the report is complete.
+    bool Step(int rows);
+    bool Finished() const;
+    // The pages so far; the last one grows until the layout is finished.
+    const TKelRepDocument& Document() const;
+    // The pages that will not change any more.
+    int CompletePages() const;
+
+private:
+    std::unique_ptr<TKelRepJob> m_job;
+    std::unique_ptr<TKelRepData> m_data;
+    std::unique_ptr<KelRepLayout::TRun> m_layouter;
+};
 
 // Lays the job out over the rows.  Bands print in the engine's order: page
 // headers and the column header at the top of every page, a group header at

@@ -9,7 +9,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 TKelRepPageView::TKelRepPageView(const TKelRepDocument& document, QWidget* parent)
     : QWidget(parent), m_document(document)
@@ -39,9 +42,16 @@ void TKelRepPageView::paintEvent(QPaintEvent*)
     KelPaintReportPage(painter, m_document, m_page, m_zoom);
 }
 
-TKelRepPreview::TKelRepPreview(TKelRepDocument document, const QString& title, QWidget* parent)
-    : QDialog(parent), m_document(std::move(document))
+TKelRepPreview::TKelRepPreview(std::unique_ptr<TKelRepLayouter> layouter, const QString& title, QWidget* parent)
+    : QDialog(parent), m_layouter(std::move(layouter))
 {
+    // The first page, then the rest a step at a time between events.
+    while (!m_layouter->Step(RowsPerStep) && m_layouter->CompletePages() < 1) {}
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &TKelRepPreview::layoutStep);
+    if (!m_layouter->Finished())
+        m_layoutTimer->start();
     setObjectName(QStringLiteral("KelRepPreview"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("معاينة التقرير") : title);
     setLayoutDirection(Qt::RightToLeft);
@@ -60,7 +70,10 @@ TKelRepPreview::TKelRepPreview(TKelRepDocument document, const QString& title, Q
     m_pageLabel = new QLabel(this);
     bar->addWidget(m_pageLabel);
     button(QStringLiteral("التالية"), "Next", [this] { ShowPage(m_view->Page() + 1); });
-    button(QStringLiteral("الأخيرة"), "Last", [this] { ShowPage(int(m_document.Pages.size()) - 1); });
+    button(QStringLiteral("الأخيرة"), "Last", [this] {
+        FinishLayout();
+        ShowPage(int(Document().Pages.size()) - 1);
+    });
     button(QStringLiteral("تكبير"), "ZoomIn", [this] { ZoomBy(1.25); });
     button(QStringLiteral("تصغير"), "ZoomOut", [this] { ZoomBy(0.8); });
     button(QStringLiteral("طباعة"), "Print", [this] { PrintReport(); });
@@ -71,16 +84,40 @@ TKelRepPreview::TKelRepPreview(TKelRepDocument document, const QString& title, Q
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new TKelRepPageView(m_document, m_scroll);
+    m_view = new TKelRepPageView(Document(), m_scroll);
     m_scroll->setWidget(m_view);
     layout->addWidget(m_scroll, 1);
     ShowPage(0);
 }
 
+TKelRepPreview::~TKelRepPreview() = default;
+
+void TKelRepPreview::layoutStep()
+{
+    if (m_layouter->Step(RowsPerStep))
+        m_layoutTimer->stop();
+    showPageLabel();
+}
+
+void TKelRepPreview::FinishLayout()
+{
+    while (!m_layouter->Step(std::numeric_limits<int>::max())) {}
+    m_layoutTimer->stop();
+    showPageLabel();
+}
+
 void TKelRepPreview::ShowPage(int page)
 {
-    m_view->setPage(page);
-    m_pageLabel->setText(QStringLiteral("صفحة %1 من %2").arg(m_view->Page() + 1).arg(m_document.Pages.size()));
+    while (page >= m_layouter->CompletePages() && !m_layouter->Step(RowsPerStep)) {}
+    m_view->setPage(std::min(page, std::max(0, m_layouter->CompletePages() - 1)));
+    showPageLabel();
+}
+
+void TKelRepPreview::showPageLabel()
+{
+    // The count of pages is known once the whole report is laid out.
+    const QString page = QStringLiteral("صفحة %1").arg(m_view->Page() + 1);
+    m_pageLabel->setText(m_layouter->Finished() ? page + QStringLiteral(" من %1").arg(Document().Pages.size()) : page);
 }
 
 void TKelRepPreview::ZoomBy(double factor)
@@ -90,8 +127,9 @@ void TKelRepPreview::ZoomBy(double factor)
 
 void TKelRepPreview::PrintReport()
 {
+    FinishLayout();
     std::unique_ptr<QPrinter> printer = KelReportPrinter();
-    KelPrintReport(m_document, *printer);
+    KelPrintReport(Document(), *printer);
 }
 
 void TKelRepPreview::SaveAsPdf()
@@ -102,7 +140,8 @@ void TKelRepPreview::SaveAsPdf()
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    if (!KelReportToPdf(m_document, path))
+    FinishLayout();
+    if (!KelReportToPdf(Document(), path))
         KelDialogs().message(this, TKelDialogs::Kind::Critical, QStringLiteral("خطأ"),
                              QStringLiteral("تعذرت كتابة الملف: ") + path);
 }

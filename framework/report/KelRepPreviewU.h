@@ -1,12 +1,16 @@
 #pragma once
-// The report preview: a laid-out report's pages one at a time, with page
-// navigation, zoom, printing and saving as PDF.
+// The report preview: a report's pages one at a time, with page navigation,
+// zoom, printing and saving as PDF.  It shows the first page as soon as it is
+// laid out and lays out the rest while the person looks.
 #include "framework/report/KelRepEngineU.h"
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QScrollArea;
+class QTimer;
 
 // Draws one page of a document at a zoom.
 class TKelRepPageView : public QWidget {
@@ -30,9 +34,15 @@ private:
 class TKelRepPreview : public QDialog {
     Q_OBJECT
 public:
-    TKelRepPreview(TKelRepDocument document, const QString& title, QWidget* parent = nullptr);
+    // Rows laid out before the first page shows, and per later step.
+    static constexpr int RowsPerStep = 200;
 
-    const TKelRepDocument& Document() const { return m_document; }
+    TKelRepPreview(std::unique_ptr<TKelRepLayouter> layouter, const QString& title, QWidget* parent = nullptr);
+    ~TKelRepPreview() override;
+
+    // The pages laid out so far (all of them once FinishLayout has run).
+    const TKelRepDocument& Document() const { return m_layouter->Document(); }
+    void FinishLayout();
     TKelRepPageView* PageView() const { return m_view; }
     void ShowPage(int page);
     void ZoomBy(double factor);
@@ -42,7 +52,11 @@ public:
     void SaveAsPdf();
 
 private:
-    TKelRepDocument m_document;
+    void layoutStep();
+    void showPageLabel();
+
+    std::unique_ptr<TKelRepLayouter> m_layouter;
+    QTimer* m_layoutTimer = nullptr;
     TKelRepPageView* m_view = nullptr;
     QLabel* m_pageLabel = nullptr;
     QScrollArea* m_scroll = nullptr;

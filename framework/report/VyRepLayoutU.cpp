@@ -284,16 +284,21 @@ void TVyRepLayout::layoutTail(TKelRepJob& job, const TVyRep& rep, const TVyRepTa
     (tail.AllPages ? job.PageFooter : job.SummaryChild) = band;
 }
 
-TKelRepDocument TVyRepLayout::Prepare(const TVyRep& rep) const
+TKelRepJob TVyRepLayout::jobOf(const TVyRep& rep) const
 {
     TKelApp* app = KelApp();
-    const TKelRepJob job = Build(rep, app ? &app->Dest : nullptr, rep.LoadTail());
-    return KelLayoutReport(job, TKelSetRepData(rep.DataSet));
+    return Build(rep, app ? &app->Dest : nullptr, rep.LoadTail());
+}
+
+TKelRepDocument TVyRepLayout::Prepare(const TVyRep& rep) const
+{
+    return KelLayoutReport(jobOf(rep), TKelSetRepData(rep.DataSet));
 }
 
 void TVyRepLayout::Preview(const TVyRep& rep) const
 {
-    TKelRepPreview preview(Prepare(rep), rep.Title);
+    TKelRepPreview preview(std::make_unique<TKelRepLayouter>(jobOf(rep), std::make_unique<TKelSetRepData>(rep.DataSet)),
+                           rep.Title);
     KelDialogs().exec(preview);
 }
 

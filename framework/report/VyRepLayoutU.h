@@ -55,6 +55,8 @@ public:
     bool Print(const TVyRep& rep) const;
 
 private:
+    // The job with the application's site titles and the job's footer.
+    TKelRepJob jobOf(const TVyRep& rep) const;
     void buildHeaders(TKelRepJob& job, const TVyRep& rep, const TKelDest* dest) const;
     void layoutColumns(TKelRepJob& job, const TVyRep& rep) const;
     void layoutGroup(TKelRepJob& job, const TVyRep& rep) const;

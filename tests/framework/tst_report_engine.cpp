@@ -4,6 +4,10 @@
 #include "framework/report/KelRepEngineU.h"
 #include "framework/report/KelRepFontU.h"
 #include "framework/report/KelRepOptsU.h"
+#include "framework/report/KelRepPreviewU.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QtTest>
 
@@ -147,6 +151,41 @@ private Q_SLOTS:
         QStringList body = shown.mid(shown.indexOf(QStringLiteral("الاسم")) + 1);
         body.removeLast(); // the page number
         QCOMPARE(body, expected);
+    }
+
+    void aLayoutMadeInStepsIsTheWholeLayout()
+    {
+        TRows rows;
+        for (int row = 0; row < 50; ++row)
+            rows.Rows.append({QString(), QStringLiteral("سطر %1").arg(row), row});
+        const TKelRepDocument whole = KelLayoutReport(smallJob(), rows);
+        auto stepped = std::make_unique<TRows>(rows);
+        TKelRepLayouter layouter(smallJob(), std::move(stepped));
+        QVERIFY(!layouter.Step(10));
+        QCOMPARE(layouter.CompletePages(), 1); // the first page is done, the second still grows
+        QCOMPARE(texts(layouter.Document().Pages.at(0)), texts(whole.Pages.at(0)));
+        while (!layouter.Step(3)) {}
+        QCOMPARE(layouter.CompletePages(), int(whole.Pages.size()));
+        for (int page = 0; page < whole.Pages.size(); ++page)
+            QCOMPARE(texts(layouter.Document().Pages.at(page)), texts(whole.Pages.at(page)));
+    }
+
+    void thePreviewShowsItsFirstPageBeforeTheRest()
+    {
+        auto rows = std::make_unique<TRows>();
+        for (int row = 0; row < 3 * TKelRepPreview::RowsPerStep; ++row)
+            rows->Rows.append({QString(), QStringLiteral("سطر %1").arg(row), row});
+        TKelRepPreview preview(std::make_unique<TKelRepLayouter>(smallJob(), std::move(rows)), QStringLiteral("تجربة"));
+        QVERIFY(preview.Document().Pages.size() < 50);
+        QCOMPARE(preview.PageView()->Page(), 0);
+        preview.findChild<QPushButton*>(QStringLiteral("Next"))->click();
+        QCOMPARE(preview.PageView()->Page(), 1);
+        preview.findChild<QPushButton*>(QStringLiteral("Last"))->click();
+        const int pages = int(preview.Document().Pages.size());
+        const int rowsAfterTheFirstPage = 3 * TKelRepPreview::RowsPerStep - 6;
+        QCOMPARE(pages, 1 + (rowsAfterTheFirstPage + 6) / 7); // 6 rows on the first page, 7 on the others
+        QCOMPARE(preview.PageView()->Page(), pages - 1);
+        QTRY_VERIFY(preview.findChild<QLabel*>()->text().endsWith(QStringLiteral(" من %1").arg(pages)));
     }
 
     void fontTexts_data()
