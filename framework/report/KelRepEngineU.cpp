@@ -243,7 +243,12 @@ private:
             m_page->Prims.append(prim);
             frameLines(prim.Rect, element.Frame);
         }
-        frameLines(QRectF(0, m_y, m_width, height), band.Frame);
+        // A band's frame closes around its elements, from the leftmost to the
+        // band's right edge (columns are laid from the right).
+        double left = band.Elements.isEmpty() ? 0 : m_width;
+        for (const TKelRepElement& element : band.Elements)
+            left = std::min(left, element.Rect.left());
+        frameLines(QRectF(left, m_y, m_width - left, height), band.Frame);
         m_y += height;
     }
 

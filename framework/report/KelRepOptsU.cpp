@@ -45,10 +45,11 @@ QString flag(bool on)
     return on ? QStringLiteral("T") : QStringLiteral("F");
 }
 
-// A grid title "group|title" prints as its own title.
+// A grid title "group|title" prints as "group title": columns under
+// different groups keep titles apart.
 QString plainTitle(const QString& title)
 {
-    return title.section(QLatin1Char('|'), -1);
+    return title.split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 } // namespace
 

@@ -17,8 +17,6 @@
 TKelRepPageView::TKelRepPageView(const TKelRepDocument& document, QWidget* parent)
     : QWidget(parent), m_document(document)
 {
-    setAutoFillBackground(true);
-    setPalette(QPalette(Qt::white));
     setZoom(1.0);
 }
 
@@ -38,6 +36,7 @@ void TKelRepPageView::setZoom(double zoom)
 void TKelRepPageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), Qt::white); // paper
     painter.setRenderHint(QPainter::Antialiasing);
     KelPaintReportPage(painter, m_document, m_page, m_zoom);
 }

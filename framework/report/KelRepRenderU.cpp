@@ -79,6 +79,14 @@ bool KelReportToPdf(const TKelRepDocument& document, const QString& path)
     return KelPrintReport(document, writer);
 }
 
+std::unique_ptr<QPrinter> KelPdfPrinter(const QString& path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}
+
 std::unique_ptr<QPrinter> KelReportPrinter()
 {
     if (printerMaker())

@@ -20,6 +20,9 @@ bool KelPrintReport(const TKelRepDocument& document, QPagedPaintDevice& device);
 // Writes the document as a PDF file; false when the file cannot be written.
 bool KelReportToPdf(const TKelRepDocument& document, const QString& path);
 
+// A printer that writes PDF into `path` (printing to a file).
+std::unique_ptr<QPrinter> KelPdfPrinter(const QString& path);
+
 // Where direct printing goes: the system's default printer, unless a maker
 // was installed (tests print into a file).
 std::unique_ptr<QPrinter> KelReportPrinter();

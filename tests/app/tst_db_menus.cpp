@@ -181,7 +181,7 @@ private Q_SLOTS:
         m_app->BuildMainWindow();
         TKelPages& pages = *m_app->Pages;
         pages.GroupMenu(1)->actions().at(0)->trigger(); // the change-password screen
-        pages.GroupMenu(0)->actions().at(2)->trigger(); // the about screen
+        entry(QStringLiteral("حول البرنامج"))->trigger();
         m_app->MainForm->resize(1024, 640);
         QApplication::processEvents();
         TKelURLLabel* label = pages.GroupLabels().at(0);

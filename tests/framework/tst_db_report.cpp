@@ -4,6 +4,7 @@
 // spreadsheet export read back from its sheet's XML.
 #include "KelReportGridU.h"
 #include "KelScriptedDialogsU.h"
+#include "KelTestDocumentsU.h"
 #include "KelTestFixturesU.h"
 
 #include "core/KelAppU.h"
@@ -17,76 +18,8 @@
 
 #include <QMenu>
 #include <QPrinter>
-#include <QProcess>
-#include <QXmlStreamReader>
 
 namespace {
-// One cell of a sheet as the file holds it.
-struct TSheetCell {
-    QString type; // "s" shared text, "n" number, "b" boolean, "str" formula text
-    QString value;
-    QString formula;
-    int style = 0;
-};
-
-QByteArray unzipped(const QString& file, const QString& member)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
-    unzip.waitForFinished(30000);
-    return unzip.readAllStandardOutput();
-}
-
-// The cells of the first sheet, shared texts resolved, by their names ("A8").
-QMap<QString, TSheetCell> readSheet(const QString& file, bool* rightToLeft = nullptr)
-{
-    QStringList shared;
-    QXmlStreamReader strings(unzipped(file, QStringLiteral("xl/sharedStrings.xml")));
-    while (!strings.atEnd())
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("si"))
-            shared << QString();
-        else if (strings.isStartElement() && strings.name() == QLatin1String("t"))
-            shared.last() += strings.readElementText();
-    QMap<QString, TSheetCell> cells;
-    QXmlStreamReader sheet(unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString current;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("sheetView") && rightToLeft)
-            *rightToLeft = sheet.attributes().value(QLatin1String("rightToLeft")) == QLatin1String("1");
-        if (sheet.name() == QLatin1String("c")) {
-            current = sheet.attributes().value(QLatin1String("r")).toString();
-            TSheetCell& cell = cells[current];
-            cell.type = sheet.attributes().value(QLatin1String("t")).toString();
-            if (cell.type.isEmpty())
-                cell.type = QStringLiteral("n");
-            cell.style = sheet.attributes().value(QLatin1String("s")).toInt();
-        } else if (sheet.name() == QLatin1String("v")) {
-            TSheetCell& cell = cells[current];
-            cell.value = sheet.readElementText();
-            if (cell.type == QLatin1String("s"))
-                cell.value = shared.value(cell.value.toInt());
-        } else if (sheet.name() == QLatin1String("f")) {
-            cells[current].formula = sheet.readElementText();
-        }
-    }
-    return cells;
-}
-
-QString pdfText(const QString& file)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    pdftotext.waitForFinished(30000);
-    // The file holds Arabic in its shaped forms, with direction marks: read
-    // back as the letters themselves.
-    QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
-    return text;
-}
-
 QStringList textsOf(const TKelRepDocument& document)
 {
     QStringList texts;
@@ -195,7 +128,7 @@ private Q_SLOTS:
         for (const TVyColItem& column : rep->Columns)
             titles << column.TitleCaption;
         QCOMPARE(titles,
-                 (QStringList {QStringLiteral("الاسم"), QStringLiteral("القسم"), QStringLiteral("الكمية"),
+                 (QStringList {QStringLiteral("الاسم"), QStringLiteral("القسم"), QStringLiteral("بيانات الكمية"),
                                QStringLiteral("السعر"), QStringLiteral("التاريخ")}));
         QCOMPARE(rep->Columns.at(2).Width, 50); // the grid said −1
         QCOMPARE(rep->Columns.at(0).Width, 120);
@@ -312,7 +245,7 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(QStringLiteral("sheet.xlsx"));
         TExcelRep(*loaded).Write(file);
         QStringList sheetTexts;
-        for (const TSheetCell& cell : readSheet(file))
+        for (const TKelSheetCell& cell : KelReadSheet(file))
             sheetTexts << cell.value;
         QVERIFY(sheetTexts.contains(QStringLiteral("الاسم")));
         QVERIFY(!sheetTexts.contains(QStringLiteral("القسم")));
@@ -438,15 +371,10 @@ private Q_SLOTS:
         rep->TailId = QString::number(addFooter(QStringLiteral("لا")));
         saveTemplate(*rep, QStringLiteral("مباشر"), 1, 0);
         const QString file = m_dir.filePath(QStringLiteral("report.pdf"));
-        KelSetReportPrinterMaker([file] {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(file);
-            return printer;
-        });
+        KelSetReportPrinterMaker([file] { return KelPdfPrinter(file); });
         auto printing = newRep();
         PrintTemplate(*printing, QStringLiteral("مباشر"));
-        const QString text = pdfText(file);
+        const QString text = KelPdfText(file);
         QVERIFY2(text.contains(QStringLiteral("كشف الموظفين")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("محمد أحمد")));
         QVERIFY(text.contains(QStringLiteral("60.75")));
@@ -462,11 +390,11 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(QStringLiteral("export.xlsx"));
         TExcelRep(*rep).Write(file);
         bool rightToLeft = false;
-        const QMap<QString, TSheetCell> cells = readSheet(file, &rightToLeft);
+        const QMap<QString, TKelSheetCell> cells = KelReadSheet(file, &rightToLeft);
         QVERIFY(rightToLeft);
         QCOMPARE(cells.value(QStringLiteral("A5")).value, QStringLiteral("كشف الموظفين"));
         QCOMPARE(cells.value(QStringLiteral("A7")).value, QStringLiteral("الاسم"));
-        QCOMPARE(cells.value(QStringLiteral("C7")).value, QStringLiteral("الكمية"));
+        QCOMPARE(cells.value(QStringLiteral("C7")).value, QStringLiteral("بيانات الكمية"));
         QCOMPARE(cells.value(QStringLiteral("A8")).value, QStringLiteral("محمد أحمد"));
         QCOMPARE(cells.value(QStringLiteral("A8")).type, QStringLiteral("s"));
         QCOMPARE(cells.value(QStringLiteral("C8")).type, QStringLiteral("n"));
@@ -513,7 +441,7 @@ private Q_SLOTS:
         list.RunAction(excel);
         QCOMPARE(reported(), 1);
         QCOMPARE(m_opened, QStringList {file + QStringLiteral(".xlsx")});
-        QCOMPARE(readSheet(m_opened.first()).value(QStringLiteral("B8")).value, QStringLiteral("المالية"));
+        QCOMPARE(KelReadSheet(m_opened.first()).value(QStringLiteral("B8")).value, QStringLiteral("المالية"));
         // The screen's dataset is as it was.
         QCOMPARE(m_set->RecNo(), 2);
         QCOMPARE(m_set->State(), TKelSetState::Browse);

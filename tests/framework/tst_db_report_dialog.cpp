@@ -292,8 +292,6 @@ private Q_SLOTS:
             pages = int(preview.Document().Pages.size());
             for (const TKelRepPrim& prim : preview.Document().Pages.at(0).Prims)
                 printed << prim.Text;
-            preview.resize(1000, 760);
-            shoot(preview, QStringLiteral("report-preview.png"));
             return QDialog::Accepted;
         });
         dialog.BPreview->click();
@@ -303,12 +301,7 @@ private Q_SLOTS:
         QVERIFY(printed.contains(QStringLiteral("الإدارة")));
 
         const QString file = m_dir.filePath(QStringLiteral("now.pdf"));
-        KelSetReportPrinterMaker([file] {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(file);
-            return printer;
-        });
+        KelSetReportPrinterMaker([file] { return KelPdfPrinter(file); });
         dialog.BPrint->click();
         QVERIFY(QFileInfo(file).size() > 0);
 

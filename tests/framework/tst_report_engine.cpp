@@ -153,6 +153,24 @@ private Q_SLOTS:
         QCOMPARE(body, expected);
     }
 
+    void aBandsFrameClosesAroundItsElements()
+    {
+        TKelRepJob job = smallJob();
+        job.Detail.Elements[0].Rect = QRectF(200, 0, 100, 30);
+        job.Detail.Elements.append(element(TKelRepElement::Kind::Label, QRectF(150, 0, 40, 30), QStringLiteral("ب")));
+        job.Detail.Frame = {SideAll, Qt::gray, 1};
+        TRows rows;
+        rows.Rows = {{QString(), QStringLiteral("أ"), 1}};
+        QList<QLineF> lines;
+        for (const TKelRepPrim& prim : KelLayoutReport(job, rows).Pages.at(0).Prims)
+            if (prim.kind == TKelRepPrim::Kind::Line && prim.Color == QColor(Qt::gray))
+                lines << prim.Line;
+        // Under the 40 + 20 of headers, from the leftmost element to the right edge of 380.
+        QCOMPARE(lines,
+                 (QList<QLineF> {QLineF(150, 60, 380, 60), QLineF(150, 90, 380, 90), QLineF(150, 60, 150, 90),
+                                 QLineF(380, 60, 380, 90)}));
+    }
+
     void aLayoutMadeInStepsIsTheWholeLayout()
     {
         TRows rows;
