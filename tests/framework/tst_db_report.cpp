@@ -8,6 +8,7 @@
 #include "KelTestFixturesU.h"
 
 #include "core/KelAppU.h"
+#include "core/VyDests.h"
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
 #include "framework/actions/KelactionsU.h"
@@ -279,6 +280,44 @@ private Q_SLOTS:
                             [](const TKelRepPrim& prim) { return prim.Text == QStringLiteral("أحمد يوسف"); }));
     }
 
+    void theTitleOnEveryPageOrOnce_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("titleOnAllPages");
+        QTest::addColumn<bool>("titlesOnLaterPages");
+        QTest::addColumn<bool>("smallHeaderOnFirstPage");
+        QTest::newRow("A4, once") << "TVyRepA4"
+                                  << "N" << false << false;
+        QTest::newRow("A4, every page") << "TVyRepA4"
+                                        << "Y" << true << true;
+        QTest::newRow("A4 landscape, once") << "TVyRepA4Land"
+                                            << "N" << false << false;
+        QTest::newRow("A3: one header on every page") << "TVyRepRA3"
+                                                      << "N" << true << true;
+    }
+
+    void theTitleOnEveryPageOrOnce()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, titleOnAllPages);
+        QFETCH(bool, titlesOnLaterPages);
+        QFETCH(bool, smallHeaderOnFirstPage);
+        addRows(10, 80);
+        auto rep = newRep();
+        rep->TitleOnAllPages = titleOnAllPages;
+        TKelDest dest;
+        dest.setDestId(TKelSite::NationalArchive);
+        const auto made = TVyRepLayout::Create(layout);
+        const TKelRepDocument document = KelLayoutReport(made->Build(*rep, &dest, {}), TKelSetRepData(m_set));
+        QVERIFY(document.Pages.size() > 1);
+        const QString siteTitle = dest.Title1();
+        QVERIFY(!siteTitle.isEmpty());
+        QCOMPARE(pagesShowing(document, siteTitle), titlesOnLaterPages ? int(document.Pages.size()) : 1);
+        // The page label stands in the small page header (the A3 header holds it too).
+        QCOMPARE(pagesShowing(document, QStringLiteral("صفحة")),
+                 int(document.Pages.size()) - (smallHeaderOnFirstPage ? 0 : 1));
+    }
+
     void savingTwiceRekeysOneRowPerPosition()
     {
         auto rep = newRep();
@@ -407,6 +446,10 @@ private Q_SLOTS:
         QCOMPARE(cells.value(QStringLiteral("C11")).value.toDouble(), 12.0);
         QCOMPARE(cells.value(QStringLiteral("D11")).formula, QStringLiteral("SUM(D8:D10)"));
         QVERIFY(cells.value(QStringLiteral("A11")).formula.isEmpty());
+        // The styles: navy title, maroon column titles on yellow with red double borders, thick sum borders.
+        const QByteArray styles = KelUnzipped(file, QStringLiteral("xl/styles.xml"));
+        for (const char* style : {"FF000080", "FF800000", "FFFFFF00", "FFFF0000", "double", "thick"})
+            QVERIFY2(styles.contains(style), style);
         QCOMPARE(TExcelRep::SheetName(QStringLiteral("كشف/الموظفين:الشهري")), QStringLiteral("كشف الموظفين"));
     }
 

@@ -9,6 +9,7 @@
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
+#include "framework/actions/KelBtnU.h"
 #include "framework/actions/KelactionsU.h"
 #include "framework/report/KelRepOptsFormU.h"
 #include "framework/report/KelRepPreviewU.h"
@@ -330,6 +331,12 @@ private Q_SLOTS:
         QCOMPARE(editor.Title, QStringLiteral("قوائم التذييل"));
         QCOMPARE(editor.VyQ->RecordCount(), 1);
         QCOMPARE(editor.VyTitle2Text->text(), QStringLiteral("   بنود التذييل: توقيع المدير"));
+        QList<TKelActionType> kinds;
+        for (const TKelActButton* button : editor.VyRActions2->Buttons())
+            kinds << button->CmdType;
+        for (TKelActionType kind : {TKelActionType::Aed_Add, TKelActionType::Aed_Edit, TKelActionType::Aed_Post,
+                                    TKelActionType::Aed_Cancel, TKelActionType::Aed_Delete})
+            QVERIFY(kinds.contains(kind));
         editor.VyQ->Append();
         editor.VyQ->SetValue(QStringLiteral("TAILNAME"), QStringLiteral("لجنة"));
         editor.VyQ->SetValue(QStringLiteral("ALLPAGES"), QStringLiteral("نعم"));

@@ -13,12 +13,12 @@ QByteArray outputOf(const QString& program, const QStringList& arguments)
     process.waitForFinished(30000);
     return process.readAllStandardOutput();
 }
+} // namespace
 
-QByteArray unzipped(const QString& file, const QString& member)
+QByteArray KelUnzipped(const QString& file, const QString& member)
 {
     return outputOf(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
 }
-} // namespace
 
 QString KelPdfText(const QString& file)
 {
@@ -32,14 +32,14 @@ QString KelPdfText(const QString& file)
 QMap<QString, TKelSheetCell> KelReadSheet(const QString& file, bool* rightToLeft)
 {
     QStringList shared;
-    QXmlStreamReader strings(unzipped(file, QStringLiteral("xl/sharedStrings.xml")));
+    QXmlStreamReader strings(KelUnzipped(file, QStringLiteral("xl/sharedStrings.xml")));
     while (!strings.atEnd())
         if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("si"))
             shared << QString();
         else if (strings.isStartElement() && strings.name() == QLatin1String("t"))
             shared.last() += strings.readElementText();
     QMap<QString, TKelSheetCell> cells;
-    QXmlStreamReader sheet(unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader sheet(KelUnzipped(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     QString current;
     while (!sheet.atEnd()) {
         if (sheet.readNext() != QXmlStreamReader::StartElement)

@@ -4,6 +4,9 @@
 #include <QMap>
 #include <QString>
 
+// One member of a zip file (an .xlsx part), empty when there is none.
+QByteArray KelUnzipped(const QString& file, const QString& member);
+
 // The text of a PDF with Arabic as letters (the file holds shaped forms and
 // direction marks).
 QString KelPdfText(const QString& file);
