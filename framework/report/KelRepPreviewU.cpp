@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -127,8 +126,7 @@ void TKelRepPreview::ZoomBy(double factor)
 void TKelRepPreview::PrintReport()
 {
     FinishLayout();
-    std::unique_ptr<QPrinter> printer = KelReportPrinter();
-    KelPrintReport(Document(), *printer);
+    KelPrintOnReportPrinter(Document());
 }
 
 void TKelRepPreview::SaveAsPdf()

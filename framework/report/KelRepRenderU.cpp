@@ -1,5 +1,7 @@
 #include "framework/report/KelRepRenderU.h"
 
+#include "base/KelErrorU.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -77,6 +79,13 @@ bool KelReportToPdf(const TKelRepDocument& document, const QString& path)
     writer.setResolution(300);
     writer.setCreator(QStringLiteral("vydms"));
     return KelPrintReport(document, writer);
+}
+
+void KelPrintOnReportPrinter(const TKelRepDocument& document)
+{
+    std::unique_ptr<QPrinter> printer = KelReportPrinter();
+    if (!KelPrintReport(document, *printer))
+        throw EKelError(QStringLiteral("تعذرت الطباعة: لا توجد طابعة جاهزة"));
 }
 
 std::unique_ptr<QPrinter> KelPdfPrinter(const QString& path)

@@ -20,6 +20,10 @@ bool KelPrintReport(const TKelRepDocument& document, QPagedPaintDevice& device);
 // Writes the document as a PDF file; false when the file cannot be written.
 bool KelReportToPdf(const TKelRepDocument& document, const QString& path);
 
+// Prints the document on the report printer; throws EKelError (Arabic)
+// when there is no printer to print on.
+void KelPrintOnReportPrinter(const TKelRepDocument& document);
+
 // A printer that writes PDF into `path` (printing to a file).
 std::unique_ptr<QPrinter> KelPdfPrinter(const QString& path);
 

@@ -8,8 +8,6 @@
 #include "framework/report/KelRepPreviewU.h"
 #include "framework/report/KelRepRenderU.h"
 
-#include <QPrinter>
-
 namespace {
 constexpr double UnitsPerMm = 96.0 / 25.4;
 const QColor Silver(0xC0, 0xC0, 0xC0);
@@ -302,9 +300,7 @@ void TVyRepLayout::Preview(const TVyRep& rep) const
     KelDialogs().exec(preview);
 }
 
-bool TVyRepLayout::Print(const TVyRep& rep) const
+void TVyRepLayout::Print(const TVyRep& rep) const
 {
-    const TKelRepDocument document = Prepare(rep);
-    std::unique_ptr<QPrinter> printer = KelReportPrinter();
-    return KelPrintReport(document, *printer);
+    KelPrintOnReportPrinter(Prepare(rep));
 }

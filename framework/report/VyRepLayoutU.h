@@ -51,8 +51,8 @@ public:
     // and the job's footer.
     TKelRepDocument Prepare(const TVyRep& rep) const;
     void Preview(const TVyRep& rep) const;
-    // Prints on the report printer; false when it cannot be printed on.
-    bool Print(const TVyRep& rep) const;
+    // Prints on the report printer; throws EKelError when it cannot.
+    void Print(const TVyRep& rep) const;
 
 private:
     // The job with the application's site titles and the job's footer.

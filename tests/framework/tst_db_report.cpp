@@ -11,6 +11,7 @@
 #include "core/VyDests.h"
 #include "core/VyLogU.h"
 #include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
 #include "framework/actions/KelactionsU.h"
 #include "framework/report/KelExcelRepU.h"
 #include "framework/report/KelRepOptsU.h"
@@ -421,6 +422,16 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("أحمد يوسف")));
         // Right to left: the name column stands right of the department.
         QVERIFY(text.indexOf(QStringLiteral("الاسم")) >= 0);
+    }
+
+    void withoutAPrinterPrintingFailsInWords()
+    {
+        auto rep = newRep();
+        saveTemplate(*rep, QStringLiteral("مباشر"), 1, 0);
+        const QString nowhere = m_dir.filePath(QStringLiteral("missing/report.pdf"));
+        KelSetReportPrinterMaker([nowhere] { return KelPdfPrinter(nowhere); });
+        auto printing = newRep();
+        QVERIFY_THROWS_EXCEPTION(EKelError, PrintTemplate(*printing, QStringLiteral("مباشر")));
     }
 
     void theSpreadsheetHoldsTitlesTypedCellsAndLiveSums()
