@@ -195,3 +195,46 @@ SELECT ID, PROJID, DOCID, PRNT, NAME, FILE_EXT, FILE_MIME, BIN_ON_DB
 -- name: editor.insert_file_row
 INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, FILE_OR_LOB, PRNT, FILE_MIME, FILE_EXT)
 VALUES (:id, :project, :document, 0, :name, :path, 1, :folder, :mime, :ext)
+
+-- name: report.templates
+SELECT * FROM {manager}.KEL_REPORT WHERE FormNAME = :formname ORDER BY ID
+
+-- name: report.template_items
+SELECT * FROM {manager}.KEL_REPORT_Items WHERE REPID = :repid ORDER BY ORDR
+
+-- name: report.insert_template
+INSERT INTO {manager}.KEL_REPORT (ID, PROGID, USRNAME, FormNAME, REPNAME) VALUES (:id, :progid, '', :formname, :repname)
+
+-- name: report.update_template
+UPDATE {manager}.KEL_REPORT
+   SET REPNAME = :repname, GroupField = :groupfield, REPTITLE = :title, ROWHIGHT = :rowheight,
+       TITLEHIGHT = :titleheight, SIGNERHIGHT = :signerheight, SUMHIGHT = :sumheight, DEST = :dest, PAPER = :paper,
+       SumLineCo = :sumlineco, TitleOnallPages = :titleonallpages, TAILID = :tailid
+ WHERE ID = :id
+
+-- name: report.delete_template
+DELETE FROM {manager}.KEL_REPORT WHERE ID = :id
+
+-- name: report.delete_items
+DELETE FROM {manager}.KEL_REPORT_Items WHERE REPID = :repid
+
+-- name: report.insert_item
+INSERT INTO {manager}.KEL_REPORT_Items
+  (ID, REPID, ORDR, FieldIndex, FieldName, TitleCaption, TitleFont, DataFont, Width, SSum, CHECKED, DTyp)
+VALUES (:id, :repid, :ordr, :fieldindex, :fieldname, :titlecaption, :titlefont, :datafont, :width, :ssum, :checked,
+        :dtyp)
+
+-- name: report.tail
+SELECT * FROM {manager}.KEL_REPTAIL WHERE ID = :tail
+
+-- name: report.tail_items
+SELECT * FROM {manager}.KEL_REPTAIL_ITEMS WHERE REPTAILID = :tail ORDER BY ORDR, ID
+
+-- name: report.tails
+SELECT * FROM {manager}.KEL_REPTAIL ORDER BY ID
+
+-- name: report.footers
+SELECT * FROM {manager}.KEL_REPTAIL WHERE PROGID = :pProg ORDER BY ID
+
+-- name: report.footer_items
+SELECT keltbl.* FROM {manager}.KEL_REPTAIL_ITEMS keltbl WHERE REPTAILID = :pTail ORDER BY ORDR, ID

@@ -8,6 +8,8 @@
 #include "db/KelErrorsU.h"
 #include "framework/grid/DoxDBGrid.h"
 #include "framework/actions/KelBtnU.h"
+#include "framework/report/KelRepOptsU.h"
+#include "framework/screens/VyPmasterU.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -268,9 +270,39 @@ void TKelActionList::runBuiltIn(TKelActionType kind, QObject* sender)
         if (asksConfirmation(DeleteQuestion))
             data.Delete();
         break;
+    case TKelActionType::AData_PrintOpt:
+        PrintMenu(buttonOf(kind), m_grid, QString(), QString(), screenClassName());
+        break;
+    case TKelActionType::AData_Excel:
+        // Success is reported only for a file that was written.
+        if (!ExcelExportGrid(m_grid, screen() ? screen()->Title : QString()))
+            throw EKelAbort();
+        break;
     default:
-        break; // the print options and the Excel export come with the report engine
+        break;
     }
+}
+
+TVyPmaster* TKelActionList::screen() const
+{
+    for (QWidget* widget = m_parentDraw; widget; widget = widget->parentWidget())
+        if (auto* page = qobject_cast<TVyPmaster*>(widget))
+            return page;
+    return nullptr;
+}
+
+QString TKelActionList::screenClassName() const
+{
+    const QObject* page = screen() ? static_cast<const QObject*>(screen()) : m_parentDraw.data();
+    return page ? QString::fromLatin1(page->metaObject()->className()) : QString();
+}
+
+QWidget* TKelActionList::buttonOf(TKelActionType kind) const
+{
+    for (TKelActButton* button : m_buttons)
+        if (button->CmdType == kind)
+            return button;
+    return m_parentDraw;
 }
 
 void TKelActionList::Duplicate()

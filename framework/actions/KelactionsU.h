@@ -18,6 +18,7 @@ class QTreeView;
 class QWidget;
 class TKelActButton;
 class TKelSet;
+class TVyPmaster;
 
 enum class TPrivOptions { soSetDisabledOnFail, soSetInvisibleOnFail, soShowMessageOnFail, soParent };
 
@@ -139,6 +140,12 @@ protected:
 
 private:
     void runBuiltIn(TKelActionType kind, QObject* sender);
+    // The screen the list belongs to, and its class name (the parent's
+    // class when the list stands outside a screen).
+    TVyPmaster* screen() const;
+    QString screenClassName() const;
+    // The bar's button of a kind, where the print menu pops up.
+    QWidget* buttonOf(TKelActionType kind) const;
     bool hasOpenDataSet() const;
     void addButton(TKelActionType kind, TKelAction* action);
     void addSpacer(const QString& text);

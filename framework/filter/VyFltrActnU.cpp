@@ -11,31 +11,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-// A cell edited by picking one of a fixed list of texts.
-class PickListDelegate : public QStyledItemDelegate {
-public:
-    PickListDelegate(std::function<QStringList()> items, QObject* parent)
-        : QStyledItemDelegate(parent), m_items(std::move(items)) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* box = new QComboBox(parent);
-        box->addItems(m_items());
-        return box;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-    }
-
-private:
-    std::function<QStringList()> m_items;
-};
-
 QString screenClassOf(const QWidget* widget)
 {
     return widget ? QString::fromLatin1(widget->metaObject()->className()) : QString();
@@ -97,13 +72,13 @@ TVyFltrActnF::TVyFltrActnF(TKelActionList& list, QWidget* parent) : QFrame(paren
                         {QStringLiteral("opcaption"), QStringLiteral("الشرط"), 159},
                         {QStringLiteral("v1"), QStringLiteral("القيمة الأولى"), 181},
                         {QStringLiteral("v2"), QStringLiteral("القيمة الثانية"), 156}});
-    m_grid->setItemDelegateForColumn(0, new PickListDelegate([this] {
+    m_grid->setItemDelegateForColumn(0, new TDoxPickListDelegate([this] {
         QStringList captions;
         for (const Tfilterfield& field : m_builder.Fields())
             captions << field.Caption;
         return captions;
     }, m_grid));
-    m_grid->setItemDelegateForColumn(1, new PickListDelegate([] {
+    m_grid->setItemDelegateForColumn(1, new TDoxPickListDelegate([] {
         QStringList captions;
         for (const TSqlOperation& operation : TKelFilterBuilder::Operations())
             captions << operation.Caption;

@@ -1,6 +1,7 @@
 #include "framework/grid/DoxDBGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
@@ -272,4 +273,21 @@ void TDoxDBGrid::contextMenuEvent(QContextMenuEvent* event)
     if (m_popup)
         m_popup->popup(event->globalPos());
     event->accept();
+}
+
+QWidget* TDoxPickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* box = new QComboBox(parent);
+    box->addItems(m_items());
+    return box;
+}
+
+void TDoxPickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+}
+
+void TDoxPickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
 }

@@ -12,6 +12,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 enum class TSortMarker { smNoneEh, smUpEh, smDownEh };
 
 // Titles in two rows where a column's title reads "group|title".
@@ -55,6 +57,22 @@ public:
 
 private:
     QList<QIcon> m_pictures;
+};
+
+// A column whose cells are chosen from a list (the list asked anew each time).
+class TDoxPickListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TDoxPickListDelegate(std::function<QStringList()> items, QObject* parent)
+        : QStyledItemDelegate(parent), m_items(std::move(items))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    std::function<QStringList()> m_items;
 };
 
 class TDoxDBGrid : public QTableView {

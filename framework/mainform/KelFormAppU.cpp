@@ -7,6 +7,7 @@
 #include "framework/mainform/KelPagesU.h"
 #include "framework/controls/KelStandardU.h"
 #include "framework/mainform/VyAboutU.h"
+#include "framework/report/KelTailEditU.h"
 #include "framework/controls/VyMsgU.h"
 #include "framework/mainform/VyPMstrU.h"
 #include "framework/controls/VyPopInform.h"
@@ -86,8 +87,7 @@ void TKelFormApp::FinishPages()
 void TKelFormApp::RegisterFrameworkMenu()
 {
     // Each entry is checked by its own key, whether or not its group was shown.
-    // The report footer, backup and user administration entries join as
-    // their screens come.
+    // The backup and user administration entries join as their screens come.
     TKelRegResult result;
     AppData.UserAdmin = true;
     Pages->AddMenuGroup(result, QStringLiteral("إبدأ"));
@@ -96,6 +96,9 @@ void TKelFormApp::RegisterFrameworkMenu()
     if (AppData.StartTree)
         Pages->AddCommandItem(result, QStringLiteral("عرض شجرة الأوامر"), [this](QObject*) { Pages->ToggleTree(); },
                               Pages.get());
+    if (AppData.Tail)
+        Pages->AddScreenItem(result, QStringLiteral("إعدادات تذييل التقارير"), QString(), 1,
+                             KelScreenClass<TKelTailEditF>());
     if (AppData.StartAbout)
         Pages->AddScreenItem(result, QStringLiteral("حول البرنامج"), QString(), 1, KelScreenClass<TVyAbout>());
     Pages->AddCommandItem(result, QStringLiteral("إغلاق البرنامج"), [this](QObject*) { MainForm->CloseProgram(); }, nullptr);

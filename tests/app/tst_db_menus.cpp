@@ -18,6 +18,7 @@
 #include "framework/controls/KelUrlLblU.h"
 #include "framework/mainform/VyAboutU.h"
 #include "framework/mainform/VyPMstrU.h"
+#include "framework/report/KelTailEditU.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -50,6 +51,14 @@ TKelScreenClass namedScreen(const char* name)
 class TestMenus : public QObject, public TKelAppFixture<TVyMyApp> {
     Q_OBJECT
 
+    // The start menu's entry of a caption.
+    QAction* entry(const QString& caption)
+    {
+        for (QAction* action : m_app->Pages->GroupMenu(0)->actions())
+            if (action->text() == caption)
+                return action;
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -75,13 +84,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("menus");
         QTest::newRow("administrator")
             << admin << QStringList()
-            << QStringList{"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|حول البرنامج|إغلاق البرنامج",
-                           "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
+            << QStringList {
+                   "  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|إعدادات تذييل التقارير|حول البرنامج|إغلاق البرنامج",
+                   "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
         QTest::newRow("entry without its group") << "سالم" << QStringList{"إبدأ", "TKelChPassF"}
                                                  << QStringList{"  إبدأ  =تغيير كلمة المرور"};
+        QTest::newRow("the footer editor")
+            << "سالم" << QStringList {"إبدأ", "TKelTailEditF"} << QStringList {"  إبدأ  =إعدادات تذييل التقارير"};
         QTest::newRow("one archive group") << "سالم" << QStringList{"البحث"} << QStringList{"  البحث  ="};
         QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
         QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
@@ -143,8 +155,7 @@ private Q_SLOTS:
     {
         KelLogInAs(*m_app, admin);
         m_app->BuildMainWindow();
-        QMenu* start = m_app->Pages->GroupMenu(0);
-        start->actions().at(2)->trigger();
+        entry(QStringLiteral("حول البرنامج"))->trigger();
         auto* about = qobject_cast<TVyAbout*>(m_app->Pages->Current.Frame.data());
         QVERIFY(about);
         QCOMPARE(about->objectName(), QStringLiteral("FrmTVyAbout%1").arg(TKelPages::CreatedScreens()));
@@ -153,13 +164,25 @@ private Q_SLOTS:
         QCOMPARE(m_app->MainFrame->VyMainPages->tabText(0), QStringLiteral("حول البرنامج"));
     }
 
+    void theFooterEntryOpensTheFooterEditor()
+    {
+        KelLogInAs(*m_app, admin);
+        m_app->BuildMainWindow();
+        entry(QStringLiteral("إعدادات تذييل التقارير"))->trigger();
+        auto* editor = qobject_cast<TKelTailEditF*>(m_app->Pages->Current.Frame.data());
+        QVERIFY(editor);
+        QVERIFY(editor->VyQ->Active());
+        QVERIFY(editor->VyQ2->Active());
+        QCOMPARE(m_app->MainFrame->VyMainPages->tabText(0), QStringLiteral("قوائم التذييل"));
+    }
+
     void mainWindowWithAMenuOpen()
     {
         KelLogInAs(*m_app, admin);
         m_app->BuildMainWindow();
         TKelPages& pages = *m_app->Pages;
         pages.GroupMenu(1)->actions().at(0)->trigger(); // the change-password screen
-        pages.GroupMenu(0)->actions().at(2)->trigger(); // the about screen
+        entry(QStringLiteral("حول البرنامج"))->trigger();
         m_app->MainForm->resize(1024, 640);
         QApplication::processEvents();
         TKelURLLabel* label = pages.GroupLabels().at(0);

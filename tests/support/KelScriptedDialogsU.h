@@ -31,6 +31,7 @@ public:
     void answerDialog(DialogScript script) { m_dialogs.append(std::move(script)); }
     void answerMessage(QMessageBox::StandardButton button) { m_buttons.append(button); }
     void answerFile(const QString& path) { m_files.append(path); }
+    // The font and colour dialogs' next answers (without one they are cancelled).
     void answerFont(const QFont& font) { m_fonts.append(font); }
     void answerColor(const QColor& color) { m_colors.append(color); }
     int unusedAnswers() const
