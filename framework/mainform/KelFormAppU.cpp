@@ -86,9 +86,12 @@ void TKelFormApp::FinishPages()
 void TKelFormApp::RegisterFrameworkMenu()
 {
     // Each entry is checked by its own key, whether or not its group was shown.
-    // The report footer, backup and user administration entries join as
-    // their screens come.
+    // The report footer entry joins as its screen comes.
     TKelRegResult result;
+    auto screen = [&](const QString& caption, const QString& param, const TKelScreenClass& screenClass) {
+        if (screenClass.Create)
+            Pages->AddScreenItem(result, caption, param, 1, screenClass);
+    };
     AppData.UserAdmin = true;
     Pages->AddMenuGroup(result, QStringLiteral("إبدأ"));
     Pages->AddCommandItem(result, QStringLiteral("إغلاق جميع الصفحات"), [this](QObject*) { Pages->CloseAllPages(); },
@@ -96,12 +99,20 @@ void TKelFormApp::RegisterFrameworkMenu()
     if (AppData.StartTree)
         Pages->AddCommandItem(result, QStringLiteral("عرض شجرة الأوامر"), [this](QObject*) { Pages->ToggleTree(); },
                               Pages.get());
+    if (AppData.OraBackup) {
+        screen(QStringLiteral("نسخ احتياطي"), QString(), AdminScreens.DbExp);
+        screen(QStringLiteral("استعلام النسخ الاحتياطي"), QString(), AdminScreens.ExpQ);
+    }
     if (AppData.StartAbout)
         Pages->AddScreenItem(result, QStringLiteral("حول البرنامج"), QString(), 1, KelScreenClass<TVyAbout>());
     Pages->AddCommandItem(result, QStringLiteral("إغلاق البرنامج"), [this](QObject*) { MainForm->CloseProgram(); }, nullptr);
     if (AppData.StartChPass) {
         Pages->AddMenuGroup(result, QStringLiteral("مستخدم"));
         Pages->AddScreenItem(result, QStringLiteral("تغيير كلمة المرور"), QString(), 1, KelScreenClass<TKelChPassF>());
+        screen(QStringLiteral("مستخدم جديد"), QStringLiteral("MGR"), AdminScreens.UserE);
+        screen(QStringLiteral("استعلام المستخدمين والأدوار"), QString(), AdminScreens.UserRole);
+        screen(QStringLiteral("استعلام المستخدمين وأدوارهم"), QString(), AdminScreens.Users);
+        screen(QStringLiteral("الأدوار والصلاحيات"), QString(), AdminScreens.RolePrivs);
     }
     AppData.UserAdmin = false;
 }

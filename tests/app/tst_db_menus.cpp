@@ -72,15 +72,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("menus");
-        QTest::newRow("administrator")
-            << admin << QStringList()
-            << QStringList{"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|حول البرنامج|إغلاق البرنامج",
-                           "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
+        QTest::newRow("administrator") << admin << QStringList()
+                                       << QStringList {"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|نسخ "
+                                                       "احتياطي|استعلام النسخ الاحتياطي|حول البرنامج|إغلاق البرنامج",
+                                                       "  مستخدم  =تغيير كلمة المرور|مستخدم جديد|استعلام المستخدمين "
+                                                       "والأدوار|استعلام المستخدمين وأدوارهم|الأدوار والصلاحيات",
+                                                       "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
         QTest::newRow("entry without its group") << "سالم" << QStringList{"إبدأ", "TKelChPassF"}
                                                  << QStringList{"  إبدأ  =تغيير كلمة المرور"};
+        QTest::newRow("user administration by its keys")
+            << "سالم" << QStringList {"مستخدم", "TKel_UserEF", "TRolePrivsF", "إبدأ", "TKelExpQF"}
+            << QStringList {"  إبدأ  =استعلام النسخ الاحتياطي", "  مستخدم  =مستخدم جديد|الأدوار والصلاحيات"};
         QTest::newRow("one archive group") << "سالم" << QStringList{"البحث"} << QStringList{"  البحث  ="};
         QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
         QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
@@ -143,7 +148,12 @@ private Q_SLOTS:
         KelLogInAs(*m_app, admin);
         m_app->BuildMainWindow();
         QMenu* start = m_app->Pages->GroupMenu(0);
-        start->actions().at(2)->trigger();
+        const QList<QAction*> entries = start->actions();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [](const QAction* item) {
+            return item->text() == QStringLiteral("حول البرنامج");
+        });
+        QVERIFY(entry != entries.end());
+        (*entry)->trigger();
         auto* about = qobject_cast<TVyAbout*>(m_app->Pages->Current.Frame.data());
         QVERIFY(about);
         QCOMPARE(about->objectName(), QStringLiteral("FrmTVyAbout%1").arg(TKelPages::CreatedScreens()));
