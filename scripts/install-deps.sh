@@ -7,6 +7,9 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev libsodium-dev postgresql
   cmake ninja-build g++ lld pkg-config fonts-dejavu-core fonts-noto-ui-core poppler-utils xvfb xauth adwaita-icon-theme
   qt6-translations-l10n
+  # pg_dump and pg_restore (backups) come with postgresql, sqlite3 backs the embedded archive up;
+  # desktop-file-utils checks the installed desktop entry.
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
