@@ -101,6 +101,7 @@ QProcessEnvironment KelLibpqEnvironment(const TKelBackupSource& source)
 
 void KelPrepareBackupTool(TVyDosCommand& command, const TKelBackupSource& source, const QString& dumpFile)
 {
+    command.PrivateFiles = true;
     if (source.Address.backend == TKelBackend::PostgreSQL) {
         command.Program = QStringLiteral("pg_dump");
         command.Arguments = {QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
@@ -132,7 +133,8 @@ void TKelBackupManifest::Write(const QString& path) const
         {QStringLiteral("backend"), Backend},  {QStringLiteral("schemaVersion"), SchemaVersion},
         {QStringLiteral("rowCounts"), counts}, {QStringLiteral("sha256"), QString::fromLatin1(Sha256)}};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit())
         throw EKelError(QStringLiteral("تعذرت كتابة بيان النسخة الاحتياطية %1: %2").arg(path, file.errorString()));
 }
 

@@ -1,5 +1,7 @@
 #include "core/KelDosCommandU.h"
 
+#include <sys/stat.h>
+
 const QString TVyDosCommand::NothingToRun = QStringLiteral("No Commandline to execute");
 const QString TVyDosCommand::CannotStart = QStringLiteral(" doesn't exist.");
 
@@ -65,6 +67,8 @@ void TVyDosCommand::Execute()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setProcessEnvironment(Environment);
+    if (PrivateFiles)
+        m_process->setChildProcessModifier([] { ::umask(077); });
     Lines.clear();
     m_splitter = TKelLineSplitter();
     m_exitCode = -1;

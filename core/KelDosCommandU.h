@@ -64,6 +64,9 @@ public:
     void setCommandLine(const QString& text);
     // The program's environment; secrets travel here, never in the arguments.
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    // Files the program creates are its user's alone (it runs with umask 077):
+    // a backup holds the archive and its password hashes.
+    bool PrivateFiles = false;
     // Stop waiting this many seconds after the start / after the last output; 0: no limit.
     int MaxTimeAfterBeginning = 0;
     int MaxTimeAfterLastOutput = 0;

@@ -94,6 +94,11 @@ private Q_SLOTS:
         const QString dump = m_files.filePath(QStringLiteral("nightly.Dmp"));
         QVERIFY(QFileInfo::exists(dump));
         QVERIFY(QFileInfo::exists(TKelBackupManifest::PathOf(dump)));
+        // The dump holds the archive and its password hashes: its owner's alone.
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(dump) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(TKelBackupManifest::PathOf(dump)) & others, QFileDevice::Permissions());
         QSqlQuery row =
             db().exec(QStringLiteral("SELECT FILENAME, FILEDIR, FILE_SIZE, BACK_OPT, BACK_RES, USRNAME, SDAT, EDATE "
                                      "FROM {manager}.KEL_BACKUP"));

@@ -1,10 +1,13 @@
 // The command runner: lines cut at every kind of line end, the last
 // unterminated line reported at the end, nothing to run, a program that
-// cannot start, a time limit.
+// cannot start, a time limit, files made for their owner alone.
 #include "core/KelDosCommandU.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 using TReported = QList<QPair<QString, TOutputType>>;
@@ -89,6 +92,33 @@ private Q_SLOTS:
         QVERIFY(ended.wait(10000));
         QCOMPARE(command.Lines, (QStringList {"out", "err"}));
         QCOMPARE(command.ExitCode(), 3);
+    }
+
+    void privateFilesAreTheirOwnersAlone_data()
+    {
+        QTest::addColumn<bool>("privateFiles");
+        QTest::addColumn<bool>("othersRead");
+        QTest::newRow("private") << true << false;
+        QTest::newRow("as the system says") << false << true;
+    }
+
+    void privateFilesAreTheirOwnersAlone()
+    {
+        QFETCH(bool, privateFiles);
+        QFETCH(bool, othersRead);
+        QTemporaryDir dir;
+        const QString made = dir.filePath(QStringLiteral("made"));
+        TVyDosCommand command;
+        command.Program = QStringLiteral("touch");
+        command.Arguments = {made};
+        command.PrivateFiles = privateFiles;
+        QSignalSpy ended(&command, &TVyDosCommand::OnTerminated);
+        const mode_t before = ::umask(022); // the usual mask, which a program inherits
+        command.Execute();
+        ::umask(before);
+        QVERIFY(ended.wait(10000));
+        QVERIFY(QFileInfo::exists(made));
+        QCOMPARE(bool(QFile::permissions(made) & QFileDevice::ReadOther), othersRead);
     }
 
     void emptyCommandLineRunsNothing()
