@@ -4,13 +4,16 @@
 #include "db/KelSchemaU.h"
 #include "db/KelSequencesU.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace {
 constexpr qint64 Kilobyte = 1024;
@@ -182,10 +185,20 @@ QMap<QString, qint64> KelRowCounts(TKelConnection& connection)
 QByteArray KelFileSha256(const QString& path)
 {
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    return hash.result().toHex();
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return {};
+    QByteArray piece(4 << 20, Qt::Uninitialized);
+    for (qint64 got; (got = file.read(piece.data(), piece.size())) > 0;)
+        EVP_DigestUpdate(context.get(), piece.constData(), size_t(got));
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
 }
 
 const QString TKelBackupRun::Succeeded = QStringLiteral("تم النسخ الاحتياطي بنجاح");

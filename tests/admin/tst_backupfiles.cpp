@@ -2,6 +2,8 @@
 // given the database without a password on its command line.
 #include "admin/KelBackupU.h"
 
+#include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestBackupFiles : public QObject {
@@ -38,6 +40,31 @@ private Q_SLOTS:
         QCOMPARE(KelBackupFileName(QStringLiteral("Kel_"), at), QStringLiteral("Kel__1_11_2016_9_5"));
         QCOMPARE(KelDumpFileOf(QStringLiteral("/b/Kel__1_11_2016_9_5")), QStringLiteral("/b/Kel__1_11_2016_9_5.Dmp"));
         QCOMPARE(KelDumpFileOf(QStringLiteral("/b/archive.backup.zip")), QStringLiteral("/b/archive.backup.Dmp"));
+    }
+
+    void checksumIsSha256OfTheWholeFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("abc") << QByteArray("abc");
+        QTest::newRow("empty") << QByteArray();
+        // Longer than one piece read, ending inside the third.
+        QByteArray large(9 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char((i * 2654435761u) >> 24);
+        QTest::newRow("9 MB") << large;
+    }
+
+    void checksumIsSha256OfTheWholeFile()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dump"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QCOMPARE(KelFileSha256(path), QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+        QVERIFY(KelFileSha256(dir.filePath(QStringLiteral("missing"))).isEmpty());
     }
 
     void passwordTravelsInTheEnvironmentOnly()
