@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/evp.h>
 
@@ -131,10 +132,13 @@ void TKelBackupManifest::Write(const QString& path) const
     QJsonObject counts;
     for (auto it = RowCounts.cbegin(); it != RowCounts.cend(); ++it)
         counts.insert(it.key(), it.value());
-    const QJsonObject root {
-        {QStringLiteral("program"), Program},  {QStringLiteral("programVersion"), ProgramVersion},
-        {QStringLiteral("backend"), Backend},  {QStringLiteral("schemaVersion"), SchemaVersion},
-        {QStringLiteral("rowCounts"), counts}, {QStringLiteral("sha256"), QString::fromLatin1(Sha256)}};
+    const QJsonObject root {{QStringLiteral("program"), Program},
+                            {QStringLiteral("programVersion"), ProgramVersion},
+                            {QStringLiteral("backend"), Backend},
+                            {QStringLiteral("schemaVersion"), SchemaVersion},
+                            {QStringLiteral("rowCounts"), counts},
+                            {QStringLiteral("size"), Size},
+                            {QStringLiteral("sha256"), QString::fromLatin1(Sha256)}};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
         || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit())
@@ -152,11 +156,12 @@ TKelBackupManifest TKelBackupManifest::Read(const QString& path)
     manifest.ProgramVersion = root.value(QStringLiteral("programVersion")).toString();
     manifest.Backend = root.value(QStringLiteral("backend")).toString();
     manifest.SchemaVersion = root.value(QStringLiteral("schemaVersion")).toInt();
+    manifest.Size = qint64(root.value(QStringLiteral("size")).toDouble(-1));
     manifest.Sha256 = root.value(QStringLiteral("sha256")).toString().toLatin1();
     const QJsonObject counts = root.value(QStringLiteral("rowCounts")).toObject();
     for (auto it = counts.begin(); it != counts.end(); ++it)
         manifest.RowCounts.insert(it.key(), qint64(it.value().toDouble()));
-    if (manifest.Program != QLatin1String(TKelSchema::ProgramId) || manifest.Sha256.isEmpty()
+    if (manifest.Program != QLatin1String(TKelSchema::ProgramId) || manifest.Sha256.isEmpty() || manifest.Size < 0
         || manifest.SchemaVersion <= 0)
         throw EKelError(QStringLiteral("بيان النسخة الاحتياطية %1 ليس لهذا البرنامج").arg(path));
     return manifest;
@@ -282,7 +287,10 @@ void TKelBackupRun::writeManifest()
     manifest.ProgramVersion = m_programVersion;
     manifest.Backend = backendName(m_source.Address.backend);
     manifest.SchemaVersion = TKelSchema::databaseVersion(m_connection);
+    manifest.Size = DumpSize;
+    // The dump is hashed on another core while the rows are counted.
+    QFuture<QByteArray> checksum = QtConcurrent::run(KelFileSha256, DumpFile);
     manifest.RowCounts = KelRowCounts(m_connection);
-    manifest.Sha256 = KelFileSha256(DumpFile);
+    manifest.Sha256 = checksum.result();
     manifest.Write(TKelBackupManifest::PathOf(DumpFile));
 }

@@ -42,6 +42,7 @@ struct TKelBackupManifest {
     QString Backend; // "sqlite" or "postgres"
     int SchemaVersion = 0;
     QMap<QString, qint64> RowCounts; // by table ("schema.table" on a server)
+    qint64 Size = -1;                // of the dump, in bytes
     QByteArray Sha256;               // of the dump, hexadecimal
 
     static QString PathOf(const QString& dumpFile);

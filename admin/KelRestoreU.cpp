@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
@@ -58,16 +59,18 @@ TKelRestore::TKelRestore(TKelConnection& connection, const TKelBackupSource& tar
 void TKelRestore::Run(const QString& dumpFile, bool replace)
 {
     const TKelBackupManifest manifest = checkedManifest(dumpFile);
-    m_progress(QStringLiteral("النسخة الاحتياطية سليمة (إصدار المخطط %1، البرنامج %2)")
+    m_progress(QStringLiteral("النسخة الاحتياطية من إصدار المخطط %1، البرنامج %2")
                    .arg(manifest.SchemaVersion)
                    .arg(manifest.ProgramVersion));
     openTarget();
     requireEmptyOrReplace(replace);
     m_progress(QStringLiteral("بدء الاستعادة..."));
-    if (m_target.Address.backend == TKelBackend::SQLite)
-        restoreSqlite(dumpFile);
-    else
+    if (m_target.Address.backend == TKelBackend::SQLite) {
+        restoreSqlite(dumpFile, manifest);
+    } else {
+        requireChecksum(dumpFile, manifest);
         restorePostgres(dumpFile, replace);
+    }
     openTarget();
     verify(manifest);
 }
@@ -81,7 +84,7 @@ TKelBackupManifest TKelRestore::checkedManifest(const QString& dumpFile) const
     } catch (const EKelError& error) {
         throw EKelError(refusal + QStringLiteral(" (") + error.message() + QLatin1Char(')'));
     }
-    if (KelFileSha256(dumpFile) != manifest.Sha256)
+    if (QFileInfo(dumpFile).size() != manifest.Size)
         throw EKelError(refusal);
     const TKelDialect& dialect = TKelDialect::of(m_target.Address.backend);
     if (manifest.Backend != dialect.name())
@@ -90,6 +93,12 @@ TKelBackupManifest TKelRestore::checkedManifest(const QString& dumpFile) const
     if (manifest.SchemaVersion > TKelSchema::programVersion(m_target.Address.backend))
         throw EKelError(QStringLiteral("النسخة الاحتياطية من إصدار أحدث من هذا البرنامج"));
     return manifest;
+}
+
+void TKelRestore::requireChecksum(const QString& dumpFile, const TKelBackupManifest& manifest) const
+{
+    if (KelFileSha256(dumpFile) != manifest.Sha256)
+        throw EKelError(NotOurs.arg(dumpFile));
 }
 
 void TKelRestore::openTarget()
@@ -111,15 +120,22 @@ void TKelRestore::requireEmptyOrReplace(bool replace)
         throw EKelError(NotEmpty);
 }
 
-void TKelRestore::restoreSqlite(const QString& dumpFile)
+void TKelRestore::restoreSqlite(const QString& dumpFile, const TKelBackupManifest& manifest)
 {
     const QString target = m_target.Address.sqliteFile;
     m_connection.close();
-    // The copy is made beside the target and takes its place at once, so a
-    // failure leaves the target as it was.
+    // The copy is made beside the target and takes its place only once the
+    // dump proved whole, so a refusal or a failure leaves the target as it
+    // was.  The dump is hashed on another core while it is copied.
     const QString partial = target + QStringLiteral(".restoring");
     QFile::remove(partial);
-    if (!QFile::copy(dumpFile, partial))
+    QFuture<QByteArray> checksum = QtConcurrent::run(KelFileSha256, dumpFile);
+    const bool copied = QFile::copy(dumpFile, partial);
+    if (checksum.result() != manifest.Sha256) {
+        QFile::remove(partial);
+        throw EKelError(NotOurs.arg(dumpFile));
+    }
+    if (!copied)
         throw EKelError(QStringLiteral("تعذر نسخ النسخة الاحتياطية إلى %1").arg(target));
     QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
     // A journal of the earlier content must not be replayed into the new one.

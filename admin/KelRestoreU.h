@@ -1,8 +1,8 @@
 #pragma once
 // Restoring a backup this program made into a database: the dump is checked
-// against its manifest before anything is written, the target must be empty
-// unless it is to be replaced, and afterwards the schema version and the
-// rows of every table must be what the manifest recorded.
+// against its manifest (size and SHA-256) before the target is touched, the
+// target must be empty unless it is to be replaced, and afterwards the schema
+// version and the rows of every table must be what the manifest recorded.
 #include "admin/KelBackupU.h"
 
 #include <functional>
@@ -23,9 +23,11 @@ public:
     void Run(const QString& dumpFile, bool replace);
 
 private:
+    // The manifest, checked against the dump's size, the target's backend and the program.
     TKelBackupManifest checkedManifest(const QString& dumpFile) const;
+    void requireChecksum(const QString& dumpFile, const TKelBackupManifest& manifest) const;
     void requireEmptyOrReplace(bool replace);
-    void restoreSqlite(const QString& dumpFile);
+    void restoreSqlite(const QString& dumpFile, const TKelBackupManifest& manifest);
     void restorePostgres(const QString& dumpFile, bool replace);
     void verify(const TKelBackupManifest& manifest);
     void openTarget();

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 
 const QString TKel_UserEF::NewUserParam = QStringLiteral("MGR");
+const QString TKel_UserEF::NameMissing = QStringLiteral("أدخل اسم المستخدم");
 
 namespace {
 const QString Yes = QStringLiteral("نعم");
@@ -181,6 +182,8 @@ void TKel_UserEF::Save()
     const QString password = Pass1->text();
     if (password != Pass2->text())
         throw EKelError(app.Messages.MsgPasswordsDiffer);
+    if (VyQ->AsString(QStringLiteral("USRNAME")).trimmed().isEmpty())
+        throw EKelError(NameMissing);
     VyQ->Post();
     if (VyQ->ChangeCount() > 0)
         return; // refused: the command reports the pending error
@@ -218,6 +221,7 @@ void TKel_UserEF::storeLocked(bool locked)
 
 void TKel_UserEF::fillNewUser(TKelSet& user)
 {
+    UName->setReadOnly(false); // a new user is named once, before the first save
     user.SetValue(QStringLiteral("LOCKD"), No);
     user.SetValue(QStringLiteral("CDATE"), KelApp()->DB->ServerDate().date());
 }

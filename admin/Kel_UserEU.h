@@ -22,6 +22,8 @@ public:
     // The parameter of the menu's entry: a new user.
     static const QString NewUserParam;
     static QString TitleFor(const QString& param);
+    // A user is saved only with a name.
+    static const QString NameMissing;
 
     QComboBox* PrefixBox = nullptr;
     TKelDBEdit* UName = nullptr;
@@ -41,7 +43,7 @@ public:
     void CanClosePage(QObject* sender, bool& allowClose) override;
 
     // Posts the user row, then the roles, then stores a typed password's
-    // hash.  Throws EKelError when the two passwords differ.
+    // hash.  Throws EKelError when the two passwords differ or the name is empty.
     void Save();
 
 private:

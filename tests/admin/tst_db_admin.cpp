@@ -183,17 +183,32 @@ private Q_SLOTS:
         QVERIFY(form->LockedBox->isChecked());
         QCOMPARE(form->VyQ2->RecordCount(), 1);
         QCOMPARE(form->VyQ2->AsString(QStringLiteral("roleNAME")), QStringLiteral("أرشيف"));
+        // Adding starts another user, whose name is typed.
+        form->VyRActions->RunAction(actionOf(*form->VyRActions, TKelActionType::Aed_Add));
+        QVERIFY(!form->UName->isReadOnly());
+        QVERIFY(form->UName->text().isEmpty());
+        QVERIFY(!form->LockedBox->isChecked());
     }
 
-    void passwordsThatDifferStoreNothing()
+    void refusedFormStoresNothing_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("again"); // the password typed a second time
+        QTest::addColumn<QString>("message");
+        QTest::newRow("passwords differ") << QStringLiteral("سالم") << QStringLiteral("اثنان") << QString();
+        QTest::newRow("no name") << QString() << QStringLiteral("واحد") << TKel_UserEF::NameMissing;
+        QTest::newRow("blank name") << QStringLiteral("  ") << QStringLiteral("واحد") << TKel_UserEF::NameMissing;
+    }
+
+    void refusedFormStoresNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, again);
+        QFETCH(QString, message);
         auto form = open<TKel_UserEF>(TKel_UserEF::NewUserParam);
-        typeUser(*form, QStringLiteral("سالم"), QStringLiteral("واحد"), QStringLiteral("اثنان"));
-        QCOMPARE(errors(), QStringList {m_app->Messages.MsgPasswordsDiffer});
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {manager}.KEL_USER WHERE USRNAME = ?"),
-                        {QStringLiteral("سالم")})
-                     .toInt(),
-                 0);
+        typeUser(*form, name, QStringLiteral("واحد"), again);
+        QCOMPARE(errors(), QStringList {message.isEmpty() ? m_app->Messages.MsgPasswordsDiffer : message});
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM {manager}.KEL_USER")).toInt(), 1);
     }
 
     void userWithoutPasswordCannotLogIn()

@@ -199,6 +199,7 @@ private Q_SLOTS:
         QTest::newRow("truncated") << QStringLiteral("truncate");
         QTest::newRow("not ours") << QStringLiteral("foreign");
         QTest::newRow("no manifest") << QStringLiteral("manifest");
+        QTest::newRow("one byte altered") << QStringLiteral("altered");
     }
 
     void damagedDumpIsRefusedBeforeAnyWrite()
@@ -212,6 +213,12 @@ private Q_SLOTS:
             QFile file(dump);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, 'x'));
+        } else if (damage == QLatin1String("altered")) {
+            QFile file(dump);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() / 2));
+            const char byte = file.peek(1).at(0);
+            file.write(QByteArray(1, char(byte ^ 0x5a)));
         } else {
             QVERIFY(QFile::remove(TKelBackupManifest::PathOf(dump)));
         }
@@ -231,6 +238,8 @@ private Q_SLOTS:
         }
         restored.open(target.address(), QString(), QString());
         QCOMPARE(TKelSchema::inspect(restored), TKelSchema::State::Empty);
+        if (!target.address().sqliteFile.isEmpty())
+            QVERIFY(!QFileInfo::exists(target.address().sqliteFile + QStringLiteral(".restoring")));
     }
 };
 
