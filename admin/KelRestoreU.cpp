@@ -148,23 +148,17 @@ void TKelRestore::restoreSqlite(const QString& dumpFile, const TKelBackupManifes
 
 void TKelRestore::restorePostgres(const QString& dumpFile, bool replace)
 {
-    if (replace) {
-        // DDL cannot be prepared: the texts run as they stand (they hold no values).
-        m_connection.exec(m_connection.statement(QStringLiteral("restore.drop_archive")));
-        m_connection.exec(m_connection.statement(QStringLiteral("restore.drop_manager")));
-        m_progress(QStringLiteral("حذف محتوى قاعدة البيانات السابق"));
-    }
     m_connection.close();
     TVyDosCommand restore;
     restore.Program = QStringLiteral("pg_restore");
-    restore.Arguments = {QStringLiteral("--verbose"),
-                         QStringLiteral("--exit-on-error"),
-                         QStringLiteral("--single-transaction"),
-                         QStringLiteral("--no-owner"),
-                         QStringLiteral("--no-privileges"),
-                         QStringLiteral("--dbname"),
-                         restoreDatabase(m_target.Address),
-                         dumpFile};
+    restore.Arguments = {QStringLiteral("--verbose"), QStringLiteral("--exit-on-error"),
+                         QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                         QStringLiteral("--no-privileges")};
+    // Replacing: the tool drops what the dump holds before it makes it anew,
+    // in the same transaction.
+    if (replace)
+        restore.Arguments << QStringLiteral("--clean") << QStringLiteral("--if-exists");
+    restore.Arguments << QStringLiteral("--dbname") << restoreDatabase(m_target.Address) << dumpFile;
     restore.Environment = KelLibpqEnvironment(m_target);
     try {
         KelRunToEnd(restore, m_progress);

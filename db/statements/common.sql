@@ -229,9 +229,3 @@ VALUES (:id, {now}, :filename, :filedir, :options, :usrname)
 
 -- name: backup.finish
 UPDATE {manager}.KEL_BACKUP SET BACK_RES = :result, FILE_SIZE = :size, EDATE = {now} WHERE ID = :id
-
--- name: restore.drop_manager
-DROP SCHEMA IF EXISTS {manager} CASCADE
-
--- name: restore.drop_archive
-DROP SCHEMA IF EXISTS {archive} CASCADE
