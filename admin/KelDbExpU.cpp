@@ -55,8 +55,16 @@ void TKelDbExpF::PrepareScreen()
     KelApp()->Log->AttachMirror(MemoLines);
 }
 
+const QString TKelDbExpF::StillRunning = QStringLiteral("النسخ الاحتياطي جارٍ: تغلق الصفحة بعد انتهائه");
+
 void TKelDbExpF::CanClosePage(QObject* sender, bool& allowClose)
 {
+    // The run's log row is completed when the tool ends: the page waits for it.
+    if (Run && Run->Command.Running()) {
+        KelApp()->Log->ShowInfo(StillRunning, TKelLog::TypeCaption(2));
+        allowClose = false;
+        return;
+    }
     TVyPmaster::CanClosePage(sender, allowClose);
     if (allowClose)
         KelApp()->Log->DetachMirror();

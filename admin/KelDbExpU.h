@@ -14,6 +14,9 @@ class TKelAction;
 class TKelDbExpF : public TVyPmaster {
     Q_OBJECT
 public:
+    // Why the page stays open while a backup runs.
+    static const QString StillRunning;
+
     explicit TKelDbExpF(QWidget* parent = nullptr);
     ~TKelDbExpF() override;
 

@@ -118,6 +118,22 @@ private Q_SLOTS:
         QVERIFY(memo.constLast().contains(TKelBackupRun::SizePrefix + KelSizeText(QFileInfo(dump).size())));
     }
 
+    void pageStaysOpenWhileARunGoes()
+    {
+        auto screen = openScreen();
+        screen->Run = std::make_unique<TKelBackupRun>(db(), source(), QStringLiteral("test"));
+        screen->Run->Command.Program = QStringLiteral("sleep");
+        screen->Run->Command.Arguments = {QStringLiteral("30")};
+        screen->Run->Command.Execute();
+        bool allowClose = true;
+        screen->CanClosePage(nullptr, allowClose);
+        QVERIFY(!allowClose);
+        screen->Run.reset(); // ends the tool
+        allowClose = true;
+        screen->CanClosePage(nullptr, allowClose);
+        QVERIFY(allowClose);
+    }
+
     void failedRunCompletesItsRow_data()
     {
         QTest::addColumn<bool>("toolMissing");
