@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/evp.h>
 
@@ -246,7 +245,10 @@ void TKelBackupRun::Start(const QString& dumpFile, const QString& userName)
         Result = FailedPrefix + QStringLiteral("البرنامج %1 غير موجود").arg(Command.Program);
         Q_EMIT Line(Result);
         finish();
+        return;
     }
+    // The rows are counted while the tool works in its own process.
+    m_rowCounts = KelRowCounts(m_connection);
 }
 
 void TKelBackupRun::finish()
@@ -288,9 +290,7 @@ void TKelBackupRun::writeManifest()
     manifest.Backend = backendName(m_source.Address.backend);
     manifest.SchemaVersion = TKelSchema::databaseVersion(m_connection);
     manifest.Size = DumpSize;
-    // The dump is hashed on another core while the rows are counted.
-    QFuture<QByteArray> checksum = QtConcurrent::run(KelFileSha256, DumpFile);
-    manifest.RowCounts = KelRowCounts(m_connection);
-    manifest.Sha256 = checksum.result();
+    manifest.RowCounts = m_rowCounts;
+    manifest.Sha256 = KelFileSha256(DumpFile);
     manifest.Write(TKelBackupManifest::PathOf(DumpFile));
 }

@@ -41,7 +41,7 @@ struct TKelBackupManifest {
     QString ProgramVersion;
     QString Backend; // "sqlite" or "postgres"
     int SchemaVersion = 0;
-    QMap<QString, qint64> RowCounts; // by table ("schema.table" on a server)
+    QMap<QString, qint64> RowCounts; // by table ("schema.table" on a server), counted while the tool runs
     qint64 Size = -1;                // of the dump, in bytes
     QByteArray Sha256;               // of the dump, hexadecimal
 
@@ -91,6 +91,7 @@ private:
     void writeManifest();
 
     TKelConnection& m_connection;
+    QMap<QString, qint64> m_rowCounts;
     TKelBackupSource m_source;
     QString m_programVersion;
 };
