@@ -1,5 +1,6 @@
 #include "app/VyAppMainU.h"
 
+#include "admin/KelAdminU.h"
 #include "app/VyMenusU.h"
 #include "archive/GeneralTemplateU.h"
 #include "archive/sample/SampleArchiveU.h"
@@ -28,6 +29,7 @@ TVyMyApp::TVyMyApp(QObject* owner) : TKelFormApp(owner)
     AppData.setStartYY(QStringLiteral("2016"));
     AppData.setDatYY(QStringLiteral("2016/11/1"));
     AppData.setProgName(QStringLiteral("برنامج الأرشفة"));
+    AdminScreens = KelAdminScreens();
 }
 
 void TVyMyApp::ConfigureSite()

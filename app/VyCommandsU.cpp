@@ -1,5 +1,6 @@
 #include "app/VyCommandsU.h"
 
+#include "admin/KelRestoreU.h"
 #include "archive/GeneralTemplateU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "archive/TemplateInstallerU.h"
@@ -7,6 +8,9 @@
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
 
 namespace {
 TKelSchemaNames schemaNames(const TKelApp& app)
@@ -104,10 +108,53 @@ int installTemplate(TKelApp& app, const QString& file, const QString& service, c
     return 0;
 }
 
+// The database a command names, reached with the service's own account.
+TKelBackupSource commandSource(const TKelApp& app, const QString& service)
+{
+    return {TKelServiceAddress::parse(service), schemaNames(app), QString(), QString()};
+}
+
+// Who ran a backup without a window: the system's user.
+QString systemUser()
+{
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? QStringLiteral("vydms --backup") : user;
+}
+
+int backup(TKelApp& app, const QString& service, const QString& file, QTextStream& out, QTextStream& err)
+{
+    TKelConnection connection(QStringLiteral("vydms_backup"));
+    openAsAdministrator(app, connection, service);
+    if (TKelSchema::inspect(connection) != TKelSchema::State::Current)
+        throw EKelSchemaError(QStringLiteral("قاعدة البيانات ليست بإصدار هذا البرنامج: لم تؤخذ نسخة احتياطية"));
+    TKelBackupRun run(connection, commandSource(app, service), app.VersionText());
+    QObject::connect(&run, &TKelBackupRun::Line, [&out](const QString& line) { out << line << Qt::endl; });
+    QEventLoop loop;
+    QObject::connect(&run, &TKelBackupRun::Done, &loop, &QEventLoop::quit);
+    run.Start(QFileInfo(file).absoluteFilePath(), systemUser());
+    if (run.Command.Running())
+        loop.exec();
+    if (!run.Ok)
+        err << run.Result << Qt::endl;
+    return run.Ok ? 0 : 1;
+}
+
+int restore(TKelApp& app, const QString& file, const QString& service, bool replace, QTextStream& out)
+{
+    TKelConnection connection(QStringLiteral("vydms_restore"));
+    TKelRestore restore(connection, commandSource(app, service),
+                        [&out](const QString& line) { out << line << Qt::endl; });
+    restore.Run(QFileInfo(file).absoluteFilePath(), replace);
+    // The restored schemas carry no grants of the old server: the program's account gets them again.
+    prepareProgramAccount(app, connection, service, false, out);
+    return 0;
+}
+
 void usage(QTextStream& err)
 {
-    err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE |"
-           " --install-template FILE SERVICE [PROJECT]]"
+    err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE "
+           "|"
+           " --install-template FILE SERVICE [PROJECT] | --backup SERVICE FILE | --restore FILE SERVICE [--replace]]"
         << Qt::endl;
 }
 } // namespace
@@ -129,6 +176,11 @@ int VyRunCommand(TKelApp& app, const QStringList& arguments, QTextStream& input,
             return fillSampleArchive(app, args.at(1), out);
         if (command == QLatin1String("--install-template") && (args.size() == 3 || args.size() == 4))
             return installTemplate(app, args.at(1), args.at(2), args.value(3), out);
+        if (command == QLatin1String("--backup") && args.size() == 3)
+            return backup(app, args.at(1), args.at(2), out, err);
+        if (command == QLatin1String("--restore")
+            && (args.size() == 3 || (args.size() == 4 && args.at(3) == QLatin1String("--replace"))))
+            return restore(app, args.at(1), args.at(2), args.size() == 4, out);
     } catch (const EKelError& error) {
         err << error.message() << Qt::endl;
         return 1;

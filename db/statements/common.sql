@@ -238,3 +238,48 @@ SELECT * FROM {manager}.KEL_REPTAIL WHERE PROGID = :pProg ORDER BY ID
 
 -- name: report.footer_items
 SELECT keltbl.* FROM {manager}.KEL_REPTAIL_ITEMS keltbl WHERE REPTAILID = :pTail ORDER BY ORDR, ID
+
+-- Users, roles and privileges administration.  Display names of codes are
+-- joined, so that a grant whose role is gone still shows.
+
+-- name: admin.users
+SELECT KEL_USER.* FROM {manager}.KEL_USER
+
+-- name: admin.user
+SELECT * FROM {manager}.KEL_USER WHERE USRNAME = :pusrname
+
+-- name: admin.user_roles
+SELECT KEL_USER_ROLE.*, KEL_ROLE.NAME rolename
+  FROM {manager}.KEL_USER_ROLE
+  LEFT JOIN {manager}.KEL_ROLE ON KEL_ROLE.ID = KEL_USER_ROLE.ROLEID
+ WHERE KEL_USER_ROLE.USRNAME = :pusrname
+
+-- name: admin.all_grants
+SELECT KEL_USER_ROLE.*, KEL_ROLE.NAME ROLEname, KEL_PROG.NAME PROGname
+  FROM {manager}.KEL_USER_ROLE
+  LEFT JOIN {manager}.KEL_ROLE ON KEL_ROLE.ID = KEL_USER_ROLE.ROLEID
+  LEFT JOIN {manager}.KEL_PROG ON KEL_PROG.ID = KEL_USER_ROLE.PROGID
+
+-- name: admin.roles
+SELECT KEL_ROLE.* FROM {manager}.KEL_ROLE
+
+-- name: admin.role_privileges
+SELECT KEL_ROLE_PRIV.*, KEL_PRIVS.NAME privsname
+  FROM {manager}.KEL_ROLE_PRIV
+  LEFT JOIN {manager}.KEL_PRIVS ON KEL_PRIVS.ID = KEL_ROLE_PRIV.PRIVID
+ WHERE KEL_ROLE_PRIV.ROLEID = :roled
+
+-- name: admin.privileges
+SELECT * FROM {manager}.KEL_PRIVS ORDER BY ID
+
+-- Backups and their log.
+
+-- name: backup.log
+SELECT * FROM {manager}.KEL_BACKUP
+
+-- name: backup.begin
+INSERT INTO {manager}.KEL_BACKUP (ID, SDAT, FILENAME, FILEDIR, BACK_OPT, USRNAME)
+VALUES (:id, {now}, :filename, :filedir, :options, :usrname)
+
+-- name: backup.finish
+UPDATE {manager}.KEL_BACKUP SET BACK_RES = :result, FILE_SIZE = :size, EDATE = {now} WHERE ID = :id

@@ -32,3 +32,8 @@ SELECT column_name, CASE WHEN character_maximum_length IS NULL THEN data_type
        ELSE 'VARCHAR(' || character_maximum_length || ')' END AS type
   FROM information_schema.columns
  WHERE table_schema IN (lower('{archive}'), lower('{manager}')) AND table_name = lower(:table)
+
+-- name: backup.tables
+SELECT table_schema, table_name FROM information_schema.tables
+ WHERE table_schema IN (lower('{manager}'), lower('{archive}')) AND table_type = 'BASE TABLE'
+ ORDER BY table_schema, table_name

@@ -24,3 +24,7 @@ SELECT name FROM pragma_table_info(:table)
 
 -- name: archive.column_types
 SELECT name, type FROM pragma_table_info(:table)
+
+-- name: backup.tables
+SELECT '' AS table_schema, name AS table_name FROM sqlite_master
+ WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\' ORDER BY name

@@ -124,6 +124,16 @@ bool TKelLookUp::LookupChanged(const QString& text, const QString& currentId)
     return LookupText(text) && IDValue != currentId;
 }
 
+void KelPickThroughLookup(TKelSet& set, const QString& displayField, const QString& keyField, TKelLookUp& lookup)
+{
+    set.SetFieldEditor(displayField, [&lookup, displayField, keyField](TKelSet& row, const QString& text) {
+        if (!lookup.LookupChanged(text, row.AsString(keyField)))
+            return;
+        row.SetValue(keyField, lookup.IDValue);
+        row.SetValue(displayField, lookup.NameValue);
+    });
+}
+
 void TKelLookUp::take()
 {
     IDValue = m_query.AsString(1);

@@ -54,6 +54,11 @@ private:
     TKelSet m_query;
 };
 
+// Name picking in a grid: text typed into `displayField` is looked up; a
+// picked row writes its ID into `keyField` and its name into `displayField`.
+// Text without a hit leaves the row as it was.
+void KelPickThroughLookup(TKelSet& set, const QString& displayField, const QString& keyField, TKelLookUp& lookup);
+
 // The dialog that lists several hits of a search.
 class TKelLookUpRes : public QDialog {
     Q_OBJECT

@@ -87,8 +87,11 @@ void TKelFormApp::FinishPages()
 void TKelFormApp::RegisterFrameworkMenu()
 {
     // Each entry is checked by its own key, whether or not its group was shown.
-    // The backup and user administration entries join as their screens come.
     TKelRegResult result;
+    auto screen = [&](const QString& caption, const QString& param, const TKelScreenClass& screenClass) {
+        if (screenClass.Create)
+            Pages->AddScreenItem(result, caption, param, 1, screenClass);
+    };
     AppData.UserAdmin = true;
     Pages->AddMenuGroup(result, QStringLiteral("إبدأ"));
     Pages->AddCommandItem(result, QStringLiteral("إغلاق جميع الصفحات"), [this](QObject*) { Pages->CloseAllPages(); },
@@ -99,12 +102,20 @@ void TKelFormApp::RegisterFrameworkMenu()
     if (AppData.Tail)
         Pages->AddScreenItem(result, QStringLiteral("إعدادات تذييل التقارير"), QString(), 1,
                              KelScreenClass<TKelTailEditF>());
+    if (AppData.OraBackup) {
+        screen(QStringLiteral("نسخ احتياطي"), QString(), AdminScreens.DbExp);
+        screen(QStringLiteral("استعلام النسخ الاحتياطي"), QString(), AdminScreens.ExpQ);
+    }
     if (AppData.StartAbout)
         Pages->AddScreenItem(result, QStringLiteral("حول البرنامج"), QString(), 1, KelScreenClass<TVyAbout>());
     Pages->AddCommandItem(result, QStringLiteral("إغلاق البرنامج"), [this](QObject*) { MainForm->CloseProgram(); }, nullptr);
     if (AppData.StartChPass) {
         Pages->AddMenuGroup(result, QStringLiteral("مستخدم"));
         Pages->AddScreenItem(result, QStringLiteral("تغيير كلمة المرور"), QString(), 1, KelScreenClass<TKelChPassF>());
+        screen(QStringLiteral("مستخدم جديد"), QStringLiteral("MGR"), AdminScreens.UserE);
+        screen(QStringLiteral("استعلام المستخدمين والأدوار"), QString(), AdminScreens.UserRole);
+        screen(QStringLiteral("استعلام المستخدمين وأدوارهم"), QString(), AdminScreens.Users);
+        screen(QStringLiteral("الأدوار والصلاحيات"), QString(), AdminScreens.RolePrivs);
     }
     AppData.UserAdmin = false;
 }

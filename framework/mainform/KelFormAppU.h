@@ -3,6 +3,7 @@
 // form, the main frame and the log's message box and notice.
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
+#include "framework/mainform/KelPagesU.h"
 
 #include <memory>
 
@@ -27,6 +28,18 @@ private:
     std::unique_ptr<TFVyPopInform> m_popup;
 };
 
+// Screens of the framework's own menu that live in a library above the
+// framework (user administration, backup); an entry whose class has no
+// maker is left out of the menu.
+struct TKelAdminScreens {
+    TKelScreenClass DbExp;     // "نسخ احتياطي"
+    TKelScreenClass ExpQ;      // "استعلام النسخ الاحتياطي"
+    TKelScreenClass UserE;     // "مستخدم جديد", opened with "MGR"
+    TKelScreenClass UserRole;  // "استعلام المستخدمين والأدوار"
+    TKelScreenClass Users;     // "استعلام المستخدمين وأدوارهم"
+    TKelScreenClass RolePrivs; // "الأدوار والصلاحيات"
+};
+
 class TKelFormApp : public TKelApp {
     Q_OBJECT
 public:
@@ -39,6 +52,8 @@ public:
     QTabWidget* MainPages = nullptr;
     TVyFlowBar* MenuBar = nullptr;
     std::unique_ptr<TKelPages> Pages;
+    // Set by the application before Run.
+    TKelAdminScreens AdminScreens;
 
 protected:
     void SetUpMainForm() override;

@@ -94,3 +94,12 @@ void TVyPG2F::InitScreen()
         VyQ2->setKelServerDB(&app->DB->Connection);
     TVyPmain::InitScreen();
 }
+
+void TVyPG2F::FollowMaster(const QString& param, const QString& field, const QString& title)
+{
+    const QVariant value = VyQ->IsEmpty() ? QVariant() : VyQ->Value(field);
+    VyQ2->Close();
+    VyQ2->Params.insert(param, value);
+    VyQ2->Open();
+    VyTitle2Text->setText(title + QLatin1Char(' ') + value.toString());
+}

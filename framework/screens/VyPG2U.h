@@ -27,4 +27,7 @@ public:
     TKelActionList* VyRActions2 = nullptr;
 
     void InitScreen() override;
+    // The detail follows the master's current row: reopened with `param` :=
+    // the master's `field`, and titled `title` followed by that value.
+    void FollowMaster(const QString& param, const QString& field, const QString& title);
 };

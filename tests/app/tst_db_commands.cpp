@@ -164,6 +164,56 @@ private Q_SLOTS:
         TKelTestDatabase::adminExec(QStringLiteral("DROP ROLE IF EXISTS ") + account);
     }
 
+    void backupThenRestoreIntoANewDatabase()
+    {
+        KEL_TEST_DATABASE(db);
+        QVERIFY(run({QStringLiteral("--init-db"), db.service()}).status == 0);
+        QVERIFY(run({QStringLiteral("--set-password"), QStringLiteral("المدير"), db.service()},
+                    QStringLiteral("سر المدير\n"))
+                    .status
+                == 0);
+        QTemporaryDir dir;
+        const QString dump = dir.filePath(QStringLiteral("nightly.dump"));
+        const Outcome backedUp = run({QStringLiteral("--backup"), db.service(), dump});
+        QVERIFY2(backedUp.status == 0, qPrintable(backedUp.err + backedUp.out));
+        QVERIFY(backedUp.out.contains(QStringLiteral("انتهى تنفيذ برنامج التصدير.")));
+        TKelConnection source(QStringLiteral("source"));
+        db.open(source, false);
+        QCOMPARE(KelScalar(source,
+                           QStringLiteral("SELECT BACK_RES FROM {manager}.KEL_BACKUP WHERE FILENAME = 'nightly.dump'"))
+                     .toString(),
+                 QStringLiteral("تم النسخ الاحتياطي بنجاح"));
+
+        KEL_TEST_DATABASE(target);
+        {
+            TKelConnection empty(QStringLiteral("make_empty"));
+            target.open(empty, false);
+        }
+        const Outcome restored = run({QStringLiteral("--restore"), dump, target.service()});
+        QVERIFY2(restored.status == 0, qPrintable(restored.err + restored.out));
+        QVERIFY(restored.out.contains(QStringLiteral("تمت الاستعادة")));
+        {
+            TVyMyApp app;
+            app.Init();
+            QVERIFY(app.ValidateLogin(QStringLiteral("المدير"), QStringLiteral("سر المدير"), target.service()));
+        }
+        // A database that holds an archive is not overwritten unless asked to.
+        const Outcome again = run({QStringLiteral("--restore"), dump, target.service()});
+        QCOMPARE(again.status, 1);
+        QVERIFY(again.err.contains(QStringLiteral("--replace")));
+        const Outcome replaced =
+            run({QStringLiteral("--restore"), dump, target.service(), QStringLiteral("--replace")});
+        QVERIFY2(replaced.status == 0, qPrintable(replaced.err));
+
+        // A truncated dump is refused before anything is written.
+        QFile file(dump);
+        QVERIFY(file.resize(file.size() - 100));
+        KEL_TEST_DATABASE(other);
+        const Outcome refused = run({QStringLiteral("--restore"), dump, other.service()});
+        QCOMPARE(refused.status, 1);
+        QVERIFY(refused.err.contains(QStringLiteral("ناقصة")));
+    }
+
     // The program takes the image decoder's limits from its settings file.
     void imagingLimitsComeFromTheSettingsFile()
     {

@@ -84,9 +84,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("menus");
         QTest::newRow("administrator")
             << admin << QStringList()
-            << QStringList {
-                   "  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|إعدادات تذييل التقارير|حول البرنامج|إغلاق البرنامج",
-                   "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
+            << QStringList {"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|إعدادات تذييل التقارير|نسخ "
+                            "احتياطي|استعلام النسخ الاحتياطي|حول البرنامج|إغلاق البرنامج",
+                            "  مستخدم  =تغيير كلمة المرور|مستخدم جديد|استعلام المستخدمين "
+                            "والأدوار|استعلام المستخدمين وأدوارهم|الأدوار والصلاحيات",
+                            "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
@@ -94,6 +96,9 @@ private Q_SLOTS:
                                                  << QStringList{"  إبدأ  =تغيير كلمة المرور"};
         QTest::newRow("the footer editor")
             << "سالم" << QStringList {"إبدأ", "TKelTailEditF"} << QStringList {"  إبدأ  =إعدادات تذييل التقارير"};
+        QTest::newRow("user administration by its keys")
+            << "سالم" << QStringList {"مستخدم", "TKel_UserEF", "TRolePrivsF", "إبدأ", "TKelExpQF"}
+            << QStringList {"  إبدأ  =استعلام النسخ الاحتياطي", "  مستخدم  =مستخدم جديد|الأدوار والصلاحيات"};
         QTest::newRow("one archive group") << "سالم" << QStringList{"البحث"} << QStringList{"  البحث  ="};
         QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
         QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
