@@ -4,7 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestBackupFiles : public QObject {
     Q_OBJECT

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 
 namespace {
 const QString admin = QStringLiteral("المدير");

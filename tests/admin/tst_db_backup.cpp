@@ -12,6 +12,7 @@
 #include "framework/actions/KelactionsU.h"
 #include "framework/mainform/KelFormAppU.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStringListModel>
 

@@ -12,7 +12,7 @@
 #include "imaging/formats/RotateTransformU.h"
 
 #include <QBuffer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString Files = QStringLiteral("{archive}.VYPROJ_DOCS_FOLDERS");

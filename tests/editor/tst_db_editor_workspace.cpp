@@ -11,7 +11,7 @@
 #include "framework/actions/KelactionsU.h"
 #include "imaging/scan/ScannerU.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestEditorWorkspace : public QObject, public TKelAppFixture<> {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // Rows of (group, text, number).

@@ -19,7 +19,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(TAnnotationMark)
 Q_DECLARE_METATYPE(TAnnotationCommand)
