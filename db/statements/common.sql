@@ -184,3 +184,10 @@ UPDATE {archive}.VYPROJ_DOCS_FILES_ANNOTATION
 
 -- name: annotation.delete
 DELETE FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE ID = :id
+
+-- name: mail.list
+SELECT * FROM {archive}.MAIL
+ WHERE (CAST(:pimportant AS VARCHAR(10)) IS NULL OR MAIL.MAILISIMPORTANT = :pimportant)
+   AND (CAST(:pmarked AS VARCHAR(10)) IS NULL OR MAIL.MAILISMARKED = :pmarked)
+   AND (CAST(:pisread AS VARCHAR(10)) IS NULL OR MAIL.MAILISREAD = :pisread)
+

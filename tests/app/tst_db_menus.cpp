@@ -75,7 +75,8 @@ private Q_SLOTS:
         QTest::newRow("administrator")
             << admin << QStringList()
             << QStringList{"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|حول البرنامج|إغلاق البرنامج",
-                           "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
+                           "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع", "  البحث  =",
+                           "  البريد الإلكتروني  =البريد الإلكتروني"};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
@@ -85,6 +86,8 @@ private Q_SLOTS:
         QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
         QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
                                        << QStringList{"  المشروع  =  المشروع"};
+        QTest::newRow("the mailbox") << "سالم" << QStringList{"البريد الإلكتروني", "TmailBoxf"}
+                                     << QStringList{"  البريد الإلكتروني  =البريد الإلكتروني"};
         QTest::newRow("no keys") << "سالم" << QStringList() << QStringList();
     }
 
