@@ -1,6 +1,7 @@
 #include "app/VyMenusU.h"
 
 #include "archive/mail/mailBoxU.h"
+#include "archive/rights/ZPrivsU.h"
 #include "archive/zprojectdocsU.h"
 
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
@@ -24,4 +25,5 @@ void VyRegisterArchiveMenus(TKelPages& pages)
     VyRegisterGroup(pages, QStringLiteral("البحث"), {});
     VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"),
                     {{QStringLiteral("البريد الإلكتروني"), KelScreenClass<TmailBoxf>()}});
+    pages.RegisterScreen(KelScreenClass<TZPrivsf>());
 }

@@ -191,3 +191,50 @@ SELECT * FROM {archive}.MAIL
    AND (CAST(:pmarked AS VARCHAR(10)) IS NULL OR MAIL.MAILISMARKED = :pmarked)
    AND (CAST(:pisread AS VARCHAR(10)) IS NULL OR MAIL.MAILISREAD = :pisread)
 
+-- name: rights.role_count
+SELECT count(*) FROM {archive}.VYPROJ_ROLES WHERE PROJID = :project AND ROLEID = :role
+
+-- name: rights.insert_role
+INSERT INTO {archive}.VYPROJ_ROLES (ID, PROJID, ROLEID, CANMANAGEPRIV, CANREAD, CANINS, CANUPDT, CANDEL, CANADDFILES,
+  CANSCAN, CANANNOT, CANOCR, CANPRINT, FILEREAD, FILEINS, FILEUPDT, FILEDEL, FILEADDFOLDER, FIELDADDALL)
+VALUES (:id, :project, :role, '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0')
+
+-- name: rights.template
+SELECT ID, PARENTID, TABLE_NAME_AR FROM {archive}.T_METADATA WHERE ID = :template
+
+-- name: rights.detail_templates
+SELECT ID, TABLE_NAME_AR FROM {archive}.T_METADATA WHERE PARENTID = :template ORDER BY ID
+
+-- name: rights.template_fields
+SELECT ID, NAME FROM {archive}.T_METADATA_FLDS WHERE METAID = :template ORDER BY ID
+
+-- name: rights.insert_field
+INSERT INTO {archive}.VYPROJ_ROLES_FIELDS (ID, PROJID, PROJ_ROLEID, FILEDID, FIELDNAME, CANREAD, CANWRITE, ISREQUIRED)
+VALUES (:id, :project, :role, :field, :name, '0', '0', '1')
+
+-- name: rights.insert_detail_field
+INSERT INTO {archive}.VYPROJ_ROLES_DTL_FIELDS (ID, PROJID, PROJ_ROLEID, FILEDID, FIELDNAME, CANREAD, CANWRITE, ISREQUIRED)
+VALUES (:id, :project, :role, :field, :name, '0', '0', '1')
+
+-- name: rights.delete_detail_fields
+DELETE FROM {archive}.VYPROJ_ROLES_DTL_FIELDS WHERE PROJ_ROLEID = :role
+
+-- name: rights.delete_fields
+DELETE FROM {archive}.VYPROJ_ROLES_FIELDS WHERE PROJ_ROLEID = :role
+
+-- name: rights.delete_role
+DELETE FROM {archive}.VYPROJ_ROLES WHERE ID = :role
+
+-- name: rights.roles
+select 1 ISCHECKED, VYPROJ_ROLES.*, KEL_ROLE.NAME ROLENAME
+from {archive}.VYPROJ_ROLES
+left join {manager}.KEL_ROLE on KEL_ROLE.ID = VYPROJ_ROLES.ROLEID
+where VYPROJ_ROLES.projid = :pid
+
+-- name: rights.role_fields
+select 1 ISCHECKED, VYPROJ_ROLES_FIELDS.* from {archive}.VYPROJ_ROLES_FIELDS
+where VYPROJ_ROLES_FIELDS.PROJ_ROLEID = :pROLLID
+
+-- name: rights.role_detail_fields
+select 1 ISCHECKED, VYPROJ_ROLES_DTL_FIELDS.* from {archive}.VYPROJ_ROLES_DTL_FIELDS
+where VYPROJ_ROLES_DTL_FIELDS.PROJ_ROLEID = :pROLLID
