@@ -93,6 +93,7 @@ Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
     buildLayout();
     declareActions();
     chainLists();
+    declareRights();
 }
 
 Tzprojectdocsf::~Tzprojectdocsf() = default;
@@ -255,10 +256,18 @@ void Tzprojectdocsf::chainLists()
 {
     // Opening a list scrolls it to its first row, so following the scroll
     // also follows the open.
-    VyQ->AfterScroll = [this](TKelSet&) { reopen(*vyq2); };
-    vyq2->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(VyQ)); };
+    VyQ->AfterScroll = [this](TKelSet&) {
+        applyRights();
+        reopen(*vyq2);
+    };
+    // Without the right to read, a project's documents (or a document's files) are not listed.
+    vyq2->BeforeOpen = [this](TKelSet& set) {
+        set.Params.insert(QStringLiteral("pid"), Rights.Has(QStringLiteral("CANREAD")) ? keyOf(VyQ) : QVariant());
+    };
     vyq2->AfterScroll = [this](TKelSet&) { reopen(*VyQFolders); };
-    VyQFolders->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(vyq2)); };
+    VyQFolders->BeforeOpen = [this](TKelSet& set) {
+        set.Params.insert(QStringLiteral("pid"), Rights.Has(QStringLiteral("FILEREAD")) ? keyOf(vyq2) : QVariant());
+    };
     VyQFolders->AfterScroll = [this](TKelSet&) { reopen(*qVersions); };
     qVersions->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(VyQFolders)); };
 
@@ -291,6 +300,47 @@ void Tzprojectdocsf::chainLists()
     KelDbTree1->setDataSet(VyQ);
     KelDbTree2->setDataSet(VyQFolders);
     VyRActions->setTree(KelDbTree1);
+}
+
+void Tzprojectdocsf::declareRights()
+{
+    const auto needs = [this](TKelActionList* list, const std::function<bool(TKelAction*)>& which, const QString& right) {
+        for (TKelAction* action : list->Actions())
+            if (which(action))
+                m_actionRights.insert(action, right);
+    };
+    const auto captioned = [](const QString& caption) { return [caption](TKelAction* action) { return action->text() == caption; }; };
+    const auto ofKind = [](TKelActionType kind) { return [kind](TKelAction* action) { return action->ActType() == kind; }; };
+    needs(VyRActions, captioned(QStringLiteral("إظهار  الصلاحيات")), QStringLiteral("CANMANAGEPRIV"));
+    needs(VyRActions2, captioned(QStringLiteral("جديد")), QStringLiteral("CANINS"));
+    needs(VyRActions2, captioned(QStringLiteral("تعديل")), QStringLiteral("CANUPDT"));
+    needs(VyRActions2, ofKind(TKelActionType::Aed_Edit), QStringLiteral("CANUPDT"));
+    needs(VyRActions2, ofKind(TKelActionType::Aed_Post), QStringLiteral("CANUPDT"));
+    needs(VyRActions2, ofKind(TKelActionType::Aed_Delete), QStringLiteral("CANDEL"));
+    needs(FolderAction, captioned(QStringLiteral("إضافة مجلد")), QStringLiteral("FILEADDFOLDER"));
+    needs(FolderAction, captioned(QStringLiteral("إضافة صورة")), QStringLiteral("CANADDFILES"));
+
+    // The lists' own writes are checked too, so a write that bypasses the buttons is refused.
+    vyq2->BeforePost = [this](TKelSet& set) {
+        Rights.Require(set.State() == TKelSetState::Insert ? QStringLiteral("CANINS") : QStringLiteral("CANUPDT"));
+    };
+    VyQFolders->BeforePost = [this](TKelSet& set) {
+        Rights.Require(set.State() == TKelSetState::Insert ? QStringLiteral("FILEINS") : QStringLiteral("FILEUPDT"));
+    };
+    VyQFolders->BeforeDelete = [this](TKelSet&) { Rights.Require(QStringLiteral("FILEDEL")); };
+    const TKelSetEvent deleteContents = vyq2->BeforeDelete;
+    vyq2->BeforeDelete = [this, deleteContents](TKelSet& set) {
+        Rights.Require(QStringLiteral("CANDEL"));
+        deleteContents(set);
+    };
+}
+
+void Tzprojectdocsf::applyRights()
+{
+    const TKelApp* app = KelApp();
+    Rights = KelProjectRights::of(connection(), keyOf(VyQ), app ? app->UserName : QString());
+    for (auto it = m_actionRights.cbegin(); it != m_actionRights.cend(); ++it)
+        it.key()->setEnabled(Rights.Has(it.value()));
 }
 
 void Tzprojectdocsf::InitScreen()

@@ -2,6 +2,7 @@
 // The archive's main screen: the project tree, the documents of the chosen
 // project, the folders and files of the chosen document and the versions of
 // the chosen file, each list following the one above it.
+#include "archive/rights/ProjectRightsU.h"
 #include "framework/screens/VyPMainU.h"
 
 #include <memory>
@@ -12,6 +13,7 @@ class TFAddFolder;
 class TKelActionList;
 class TKelConnection;
 class TKelDbTree;
+class TKelAction;
 class TKelSet;
 
 class Tzprojectdocsf : public TVyPmain {
@@ -44,6 +46,8 @@ public:
     TKelActionList* VyRActions2 = nullptr;
     TKelActionList* FolderAction = nullptr;
     TKelActionList* KelActionList3 = nullptr;
+    // What the logged-in user may do in the current project; commands and writes ask it.
+    TProjectRights Rights = TProjectRights::Unrestricted();
 
     // The commands, as the buttons run them.
     void AddSun();
@@ -55,10 +59,14 @@ public:
     void PrivShow();
 
 private:
+    QHash<TKelAction*, QString> m_actionRights;
     TKelConnection& connection() const;
     void buildLayout();
     void declareActions();
     void chainLists();
+    // The right each governed command needs, and the checks of the lists' writes.
+    void declareRights();
+    void applyRights();
     // Moves the project list to `project`, re-read first when asked (a new
     // project, a new name); the tree follows.
     void showProject(const QVariant& project, bool reread);
