@@ -17,11 +17,13 @@
 #include "framework/mainform/KelFormAppU.h"
 #include "framework/lookup/KelLookUpU.h"
 #include "framework/mainform/KelPagesU.h"
+#include "framework/controls/KelDBEditU.h"
 #include "framework/controls/KelStandardU.h"
 #include "framework/tree/KelTreeU.h"
 #include "framework/actions/KelactionsU.h"
 
 #include <QDateTime>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -343,6 +345,19 @@ void Tzprojectdocsf::applyRights()
         it.key()->setEnabled(Rights.Has(it.value()));
 }
 
+void Tzprojectdocsf::applyFieldRights(TTemplateForm& form) const
+{
+    const QList<QLabel*> labels = form.masterBox ? form.masterBox->findChildren<QLabel*>() : QList<QLabel*>();
+    for (TKelDBEdit* edit : std::as_const(form.InputEdits)) {
+        const bool readable = Rights.CanReadField(edit->fieldName());
+        edit->setVisible(readable);
+        for (QLabel* label : labels)
+            if (label->buddy() == edit)
+                label->setVisible(readable);
+        edit->setReadOnly(!Rights.CanWriteField(edit->fieldName()));
+    }
+}
+
 void Tzprojectdocsf::InitScreen()
 {
     // The base's InitScreen is not run: the lists open themselves here.
@@ -471,6 +486,7 @@ bool Tzprojectdocsf::runTemplateWindow(const QVariant& documentTemplate, const Q
     const QString json = ReadTemplateText(connection(), templateKey);
     TTemplateForm form(connection(), json, this);
     BuildTemplateControls(form, json, templateKey);
+    applyFieldRights(form);
     form.OpenFor(documentId);
     if (isNew && form.vyqDOCS.IsEmpty()) {
         form.vyqDOCS.Append();

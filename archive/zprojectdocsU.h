@@ -15,6 +15,7 @@ class TKelConnection;
 class TKelDbTree;
 class TKelAction;
 class TKelSet;
+class TTemplateForm;
 
 class Tzprojectdocsf : public TVyPmain {
     Q_OBJECT
@@ -67,6 +68,8 @@ private:
     // The right each governed command needs, and the checks of the lists' writes.
     void declareRights();
     void applyRights();
+    // Template fields the user may not read are hidden, those they may not write read-only.
+    void applyFieldRights(TTemplateForm& form) const;
     // Moves the project list to `project`, re-read first when asked (a new
     // project, a new name); the tree follows.
     void showProject(const QVariant& project, bool reread);

@@ -7,11 +7,12 @@ const QString Administrator = QStringLiteral("المدير");
 } // namespace
 
 const QStringList TProjectRights::Names {
-    QStringLiteral("CANREAD"),  QStringLiteral("CANINS"),        QStringLiteral("CANUPDT"),
-    QStringLiteral("CANDEL"),   QStringLiteral("CANADDFILES"),   QStringLiteral("CANSCAN"),
-    QStringLiteral("CANANNOT"), QStringLiteral("CANOCR"),        QStringLiteral("CANPRINT"),
-    QStringLiteral("FILEREAD"), QStringLiteral("FILEINS"),       QStringLiteral("FILEUPDT"),
-    QStringLiteral("FILEDEL"),  QStringLiteral("FILEADDFOLDER"), QStringLiteral("CANMANAGEPRIV")};
+    QStringLiteral("CANREAD"),    QStringLiteral("CANINS"),        QStringLiteral("CANUPDT"),
+    QStringLiteral("CANDEL"),     QStringLiteral("CANADDFILES"),   QStringLiteral("CANSCAN"),
+    QStringLiteral("CANANNOT"),   QStringLiteral("CANOCR"),        QStringLiteral("CANPRINT"),
+    QStringLiteral("FILEREAD"),   QStringLiteral("FILEINS"),       QStringLiteral("FILEUPDT"),
+    QStringLiteral("FILEDEL"),    QStringLiteral("FILEADDFOLDER"), QStringLiteral("CANMANAGEPRIV"),
+    QStringLiteral("FIELDADDALL")};
 
 const QString TProjectRights::Refusal = QStringLiteral("ليست لديك صلاحية لهذا العمل في هذا المشروع");
 
@@ -33,9 +34,19 @@ TProjectRights of(TKelConnection& connection, const QVariant& project, const QSt
                                       {{QStringLiteral("holder"), holder.value(0)}, {QStringLiteral("user"), user}});
     QSet<QString> granted;
     if (rights.next())
-        for (int column = 0; column < TProjectRights::Names.size(); ++column)
+        for (int column = 0; column < TProjectRights::Names.size(); ++column) // the statement's column order
             if (rights.value(column).toInt() == 1)
                 granted.insert(TProjectRights::Names.at(column));
-    return TProjectRights(true, granted);
+    TProjectRights::TFieldRights fields;
+    QSqlQuery fieldRows = connection.run(QStringLiteral("rights.user_field_rights"),
+                                         {{QStringLiteral("holder"), holder.value(0)}, {QStringLiteral("user"), user}});
+    while (fieldRows.next()) {
+        const QString field = fieldRows.value(0).toString().toUpper();
+        if (fieldRows.value(1).toInt() == 1)
+            fields.Readable.insert(field);
+        if (fieldRows.value(2).toInt() == 1)
+            fields.Writable.insert(field);
+    }
+    return TProjectRights(true, granted, fields);
 }
 } // namespace KelProjectRights

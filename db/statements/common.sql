@@ -267,7 +267,42 @@ SELECT MAX(CASE WHEN r.CANREAD = '1' THEN 1 ELSE 0 END) CANREAD,
        MAX(CASE WHEN r.FILEUPDT = '1' THEN 1 ELSE 0 END) FILEUPDT,
        MAX(CASE WHEN r.FILEDEL = '1' THEN 1 ELSE 0 END) FILEDEL,
        MAX(CASE WHEN r.FILEADDFOLDER = '1' THEN 1 ELSE 0 END) FILEADDFOLDER,
-       MAX(CASE WHEN r.CANMANAGEPRIV = '1' THEN 1 ELSE 0 END) CANMANAGEPRIV
+       MAX(CASE WHEN r.CANMANAGEPRIV = '1' THEN 1 ELSE 0 END) CANMANAGEPRIV,
+       MAX(CASE WHEN r.FIELDADDALL = '1' THEN 1 ELSE 0 END) FIELDADDALL
   FROM {archive}.VYPROJ_ROLES r
   JOIN {manager}.KEL_USER_ROLE u ON u.ROLEID = r.ROLEID
  WHERE r.PROJID = :holder AND u.USRNAME = :user
+
+-- name: rights.user_field_rights
+SELECT f.FIELDNAME,
+       MAX(CASE WHEN f.CANREAD = '1' THEN 1 ELSE 0 END) CANREAD,
+       MAX(CASE WHEN f.CANWRITE = '1' THEN 1 ELSE 0 END) CANWRITE
+  FROM {archive}.VYPROJ_ROLES_FIELDS f
+  JOIN {archive}.VYPROJ_ROLES r ON r.ID = f.PROJ_ROLEID
+  JOIN {manager}.KEL_USER_ROLE u ON u.ROLEID = r.ROLEID
+ WHERE r.PROJID = :holder AND u.USRNAME = :user
+ GROUP BY f.FIELDNAME
+
+-- name: rights.user_count
+SELECT count(*) FROM {manager}.KEL_USER WHERE USRNAME = :user
+
+-- name: rights.insert_user
+INSERT INTO {manager}.KEL_USER (USRNAME, LOCKD) VALUES (:user, 'لا')
+
+-- name: rights.role_named
+SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = :role ORDER BY ID
+
+-- name: rights.insert_named_role
+INSERT INTO {manager}.KEL_ROLE (ID, NAME, PROGID) VALUES (:id, :role, :program)
+
+-- name: rights.program_privileges
+SELECT ID FROM {manager}.KEL_PRIVS WHERE PROGID = :program ORDER BY ID
+
+-- name: rights.insert_role_privilege
+INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID, PROGID) VALUES (:id, :role, :privilege, :program)
+
+-- name: rights.user_role_count
+SELECT count(*) FROM {manager}.KEL_USER_ROLE WHERE USRNAME = :user AND ROLEID = :role
+
+-- name: rights.insert_user_role
+INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID, PROGID) VALUES (:id, :user, :role, :program)

@@ -5,6 +5,10 @@
 #include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
 
+#include "KelScriptedDialogsU.h"
+
+#include "archive/TemplateInstallerU.h"
+#include "archive/TemplateUnit.h"
 #include "archive/rights/ProjectRightsU.h"
 #include "archive/zprojectdocsU.h"
 #include "base/KelErrorU.h"
@@ -12,6 +16,10 @@
 #include "core/VyLogU.h"
 #include "db/KelSequencesU.h"
 #include "framework/actions/KelactionsU.h"
+#include "framework/controls/KelDBEditU.h"
+
+#include <QGroupBox>
+#include <QLabel>
 
 class TestProjectRights : public QObject, public TKelAppFixture<> {
     Q_OBJECT
@@ -92,7 +100,7 @@ private Q_SLOTS:
         run(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, 'القراء')"), {readers});
         run(QStringLiteral("INSERT INTO {manager}.KEL_ROLE (ID, NAME) VALUES (?, 'المحررون')"), {editors});
         grant(1000, readers, {QStringLiteral("CANREAD"), QStringLiteral("FILEREAD")});
-        grant(1000, 6,
+        grant(1000, editors,
               {QStringLiteral("CANINS"), QStringLiteral("CANUPDT"), QStringLiteral("FILEADDFOLDER"),
                QStringLiteral("CANMANAGEPRIV")});
         grant(1002, readers, {}); // its own rows: readers read nothing here
@@ -138,7 +146,8 @@ private Q_SLOTS:
         run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (8000, 1001, 'ملف الموظف')"));
         run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES "
                            "(8001, 1001, 8000, 1, 'مجلد')"));
-        const QVariant editors = KelScalar(db(), QStringLiteral("SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = 'المحررون'"));
+        const QVariant editors =
+            KelScalar(db(), QStringLiteral("SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = 'المحررون'"));
         grant(1001, editors.toInt(), {QStringLiteral("CANREAD")}); // documents yes, files no
         openAs(QStringLiteral("ليلى"), 1001);
         QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), 8000));
@@ -175,6 +184,48 @@ private Q_SLOTS:
         documents->Post();
         QCOMPARE(KelScalar(db(), QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS WHERE ID = 6001")).toString(),
                  QStringLiteral("اسم جديد"));
+    }
+
+    void templateFieldsFollowTheirRights_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("shown"); // per field (SENDER, SENT_ON): hidden "-", read-only "r", writable "w"
+        QTest::newRow("one role") << QStringLiteral("سالم") << QStringLiteral("r-");
+        QTest::newRow("two roles: their union") << QStringLiteral("ليلى") << QStringLiteral("ww");
+        QTest::newRow("administrator") << QStringLiteral("المدير") << QStringLiteral("ww");
+    }
+
+    void templateFieldsFollowTheirRights()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, shown);
+        KelInstallTemplate(db(), QStringLiteral(KEL_TEST_DATA "/templates/letter.json"), QStringLiteral("1000"));
+        const auto fieldRow = [&](const QString& role, const QString& field, const char* read, const char* write) {
+            run(QStringLiteral(
+                    "INSERT INTO {archive}.VYPROJ_ROLES_FIELDS (ID, PROJID, PROJ_ROLEID, FIELDNAME, CANREAD, CANWRITE) "
+                    "SELECT ?, 1000, r.ID, ?, ?, ? FROM {archive}.VYPROJ_ROLES r JOIN {manager}.KEL_ROLE k "
+                    "ON k.ID = r.ROLEID WHERE r.PROJID = 1000 AND k.NAME = ?"),
+                {KelNextKey(db()), field, QLatin1String(read), QLatin1String(write), role});
+        };
+        fieldRow(QStringLiteral("القراء"), QStringLiteral("SENDER"), "1", "0");
+        fieldRow(QStringLiteral("القراء"), QStringLiteral("SENT_ON"), "0", "0");
+        run(QStringLiteral("UPDATE {archive}.VYPROJ_ROLES SET FIELDADDALL = '1' WHERE ROLEID = "
+                           "(SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = 'المحررون')"));
+        openAs(user, 1000);
+        QString seen;
+        m_dialogs->answerDialog([&seen](QDialog& dialog) {
+            auto& form = static_cast<TTemplateForm&>(dialog);
+            const QList<QLabel*> labels = form.masterBox->findChildren<QLabel*>();
+            for (TKelDBEdit* edit : std::as_const(form.InputEdits)) {
+                for (QLabel* label : labels)
+                    if (label->buddy() == edit && label->isHidden() != edit->isHidden())
+                        seen += QLatin1Char('?'); // a label apart from its field
+                seen += edit->isHidden() ? QLatin1Char('-') : edit->isReadOnly() ? QLatin1Char('r') : QLatin1Char('w');
+            }
+            return int(QDialog::Rejected);
+        });
+        m_screen->EditDocument();
+        QCOMPARE(seen, shown);
     }
 
     void disabledCommandDoesNotRun()
