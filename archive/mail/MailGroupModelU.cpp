@@ -232,9 +232,15 @@ QVariant TMailGroupModel::data(const QModelIndex& index, int role) const
 
 QVariant TMailGroupModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DecorationRole)
-        if (const TPictureColumn* picture = pictureOf(section))
+    if (const TPictureColumn* picture = orientation == Qt::Horizontal ? pictureOf(section) : nullptr) {
+        // A picture column is narrow: its title picture stands for its title, which shows as a tip.
+        if (role == Qt::DecorationRole)
             return picture->title;
+        if (role == Qt::DisplayRole)
+            return QVariant();
+        if (role == Qt::ToolTipRole)
+            return m_source->headerData(section, orientation, Qt::DisplayRole);
+    }
     return m_source ? m_source->headerData(section, orientation, role) : QVariant();
 }
 

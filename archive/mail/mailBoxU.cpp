@@ -104,10 +104,11 @@ TmailBoxf::TmailBoxf(QWidget* parent) : TVyPG1F(parent), m_flagColumns {ReadFiel
         VyQ->setStatement(QStringLiteral("mail.list"));
     }
     VyQ->setKelTblName(QStringLiteral("MAIL"));
-    VyQ->setKelExcludFlds({QString::fromLatin1(TKelSet::SeqOrderField)});
+    VyQ->setKelExcludFlds({QString()}); // a flag's write finds its message by the key alone
     VyQ->BeforeOpen = [this](TKelSet& set) {
         VyQBeforeOpen(set);
     };
+    VyRActions->HasSeqOrdr = false; // a mailbox has no running number
     for (TKelAction* action : VyRActions->Actions())
         if (action->ActType() == TKelActionType::AData_PrintOpt)
             action->setVisible(false);
@@ -193,8 +194,7 @@ void TmailBoxf::buildList()
     VyMailTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     VyMailTree->setTextElideMode(Qt::ElideRight);
     VyMailTree->setUniformRowHeights(false);
-    VyMailTree->header()->setStretchLastSection(false);
-    VyMailTree->header()->setSectionResizeMode(QHeaderView::Stretch); // columns fit the list's width
+    VyMailTree->header()->setStretchLastSection(true);
     connect(MailGroups, &QAbstractItemModel::modelReset, this, &TmailBoxf::spanGroups);
     connect(VyMailTree, &QTreeView::clicked, this, &TmailBoxf::VyDBGrid1CellClick);
     connect(VyMailTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -219,7 +219,6 @@ void TmailBoxf::buildList()
 void TmailBoxf::PrepareScreen()
 {
     Title = QStringLiteral("البريد الالكتروني");
-    VyPanel1->setAttribute(Qt::WA_OpaquePaintEvent); // painted whole, as a double-buffered panel is
 }
 
 // A ticked box keeps the messages whose flag is "yes"; an unticked one (null) keeps every message.
@@ -268,6 +267,11 @@ void TmailBoxf::spanGroups()
     for (int group = 0; group < MailGroups->groupCount(); ++group)
         VyMailTree->setFirstColumnSpanned(group, QModelIndex(), true);
     VyMailTree->expandAll();
+    // The grid's widths; a column the list adds (the running number) keeps its own.
+    const TKelSetModel* columns = VyDBGrid1->kelModel();
+    for (int column = 0; column < columns->columnCount(); ++column)
+        if (const int width = columns->columns().value(column).Width; width > 0)
+            VyMailTree->setColumnWidth(column, width);
 }
 
 void TmailBoxf::ComboBox1Change()
@@ -291,8 +295,7 @@ void TmailBoxf::ComboBox1Change()
                   scheme->GroupPanel.isValid() ? scheme->GroupPanel : palette().color(QPalette::AlternateBase));
     VyMailTree->setPalette(tree);
     QPalette panel = VyPanel1->palette();
-    panel.setColor(QPalette::Window,
-                   scheme->Panel.isValid() ? scheme->Panel : VyMailTree->palette().color(QPalette::Base));
+    panel.setColor(QPalette::Window, scheme->Panel.isValid() ? scheme->Panel : QPalette().color(QPalette::Base));
     VyPanel1->setPalette(panel);
     VyMailTree->viewport()->update();
 }

@@ -100,7 +100,8 @@ TKelConnection& TZPrivsf::connection() const
 void TZPrivsf::buildFieldsPanel()
 {
     // The detail template's field rights sit beside the main template's, on the left.
-    auto* fields = new QSplitter(Qt::Horizontal, KelSplitter1);
+    m_fieldPanels = new QSplitter(Qt::Horizontal, KelSplitter1);
+    QSplitter* fields = m_fieldPanels;
     fields->addWidget(VyBodyPnl);
     Panel1 = new TVyPanel(fields);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -224,6 +225,8 @@ void TZPrivsf::InitScreen()
 void TZPrivsf::PrepareScreenWith(const QString& param)
 {
     ProjectKey = param;
+    const int half = qMax(0, qRound(width() / 2.0) - 30);
+    m_fieldPanels->setSizes({half, half});
     Title = QStringLiteral("إظهار و تعديل صلاحيات");
     VyQ->Params.insert(QStringLiteral("pid"), param);
     showTemplates();

@@ -6,6 +6,7 @@
 #include "framework/lookup/KelLookUpU.h"
 
 class QLabel;
+class QSplitter;
 class TDoxDBGrid;
 class TKelConnection;
 
@@ -34,6 +35,7 @@ public:
     void ToggleCheckCell(TDoxDBGrid* grid, const QModelIndex& index);
 
 private:
+    QSplitter* m_fieldPanels = nullptr; // the main template's field rights beside the detail template's
     TKelConnection& connection() const;
     void buildFieldsPanel();
     void declareColumns();

@@ -1,5 +1,6 @@
 // The mailbox on a few messages: the flag filters on refresh, flags flipped by a click and written at
 // once, the grouping by recipient with its group rows, the pictures and bold rows, the colour schemes.
+#include "KelScreenshotU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/mail/MailGroupModelU.h"
@@ -7,6 +8,7 @@
 #include "core/KelSetU.h"
 #include "framework/actions/KelactionsU.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -238,6 +240,17 @@ private Q_SLOTS:
     {
         m_screen->VyMailTree->setCurrentIndex(cellOf(4, QStringLiteral("MAILFROM")));
         QCOMPARE(m_screen->DBMemo1->toPlainText(), QStringLiteral("موضوع الرسالة 4"));
+    }
+
+    void screenshotShowsGroupsFolded()
+    {
+        m_screen->resize(1100, 600);
+        m_screen->show();
+        m_screen->VyMailTree->collapse(m_screen->MailGroups->index(groupOf(QStringLiteral("فاطمة")), 0));
+        QApplication::processEvents();
+        QVERIFY(m_screen->VyMailTree->visualRect(cellOf(1, QStringLiteral("MAILFROM"))).isValid());
+        QVERIFY(!m_screen->VyMailTree->visualRect(cellOf(4, QStringLiteral("MAILFROM"))).isValid()); // folded away
+        QVERIFY(KelSaveScreenshot(m_screen->grab().toImage(), QStringLiteral("mailbox.png")));
     }
 
     void colourSchemes_data()

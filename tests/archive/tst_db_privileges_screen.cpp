@@ -1,6 +1,7 @@
 // The archive privileges screen on a project with a template and a detail grid: the titles, the third
 // grid hidden without a detail template, a role chosen by name in the "الدور" cell, a role already
 // present refused, ticked rights saved, and a role deleted with its field rights.
+#include "KelScreenshotU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/TemplateInstallerU.h"
@@ -11,6 +12,7 @@
 #include "framework/controls/KelStandardU.h"
 #include "framework/grid/DoxDBGrid.h"
 
+#include <QApplication>
 #include <QLabel>
 
 class TestPrivilegesScreen : public QObject, public TKelAppFixture<> {
@@ -162,6 +164,19 @@ private Q_SLOTS:
         m_screen->ToggleCheckCell(grid,
                                   grid->kelModel()->index(0, grid->kelModel()->columnOf(QStringLiteral("ROLENAME"))));
         QCOMPARE(m_screen->VyQ->State(), TKelSetState::Browse);
+    }
+
+    void screenshotShowsTheThreeGrids()
+    {
+        m_screen = std::make_unique<TZPrivsf>();
+        m_screen->resize(1300, 650);
+        m_screen->InitScreen();
+        m_screen->PrepareScreenWith(QStringLiteral("1000"));
+        chooseRoleForNewRow(QStringLiteral("محاسب"));
+        m_screen->show();
+        QApplication::processEvents();
+        QVERIFY(m_screen->DoxDBGrid1->isVisible() && m_screen->VyGrid2->isVisible());
+        QVERIFY(KelSaveScreenshot(m_screen->grab().toImage(), QStringLiteral("privileges.png")));
     }
 
     void deletingARoleRemovesItsFieldRights()
