@@ -4,6 +4,7 @@
 #include "archive/GeneralTemplateU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "archive/TemplateInstallerU.h"
+#include "archive/rights/RoleGrantU.h"
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
@@ -150,11 +151,21 @@ int restore(TKelApp& app, const QString& file, const QString& service, bool repl
     return 0;
 }
 
+int grantRole(TKelApp& app, const QString& user, const QString& role, const QString& service, QTextStream& out)
+{
+    TKelConnection connection(QStringLiteral("vydms_role"));
+    openAsAdministrator(app, connection, service);
+    TKelSchema::upgrade(connection);
+    KelGrantRole(connection, user, role, app.AppData.ProgID());
+    out << QStringLiteral("للمستخدم «%1» الدور «%2»").arg(user, role) << Qt::endl;
+    return 0;
+}
+
 void usage(QTextStream& err)
 {
-    err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE "
-           "|"
-           " --install-template FILE SERVICE [PROJECT] | --backup SERVICE FILE | --restore FILE SERVICE [--replace]]"
+    err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE |"
+           " --install-template FILE SERVICE [PROJECT] | --backup SERVICE FILE | --restore FILE SERVICE [--replace] |"
+           " --grant-role USER ROLE [SERVICE]]"
         << Qt::endl;
 }
 } // namespace
@@ -181,6 +192,8 @@ int VyRunCommand(TKelApp& app, const QStringList& arguments, QTextStream& input,
         if (command == QLatin1String("--restore")
             && (args.size() == 3 || (args.size() == 4 && args.at(3) == QLatin1String("--replace"))))
             return restore(app, args.at(1), args.at(2), args.size() == 4, out);
+        if (command == QLatin1String("--grant-role") && (args.size() == 3 || args.size() == 4))
+            return grantRole(app, args.at(1), args.at(2), args.value(3, QStringLiteral("local")), out);
     } catch (const EKelError& error) {
         err << error.message() << Qt::endl;
         return 1;

@@ -1,5 +1,7 @@
 #include "app/VyMenusU.h"
 
+#include "archive/mail/mailBoxU.h"
+#include "archive/rights/ZPrivsU.h"
 #include "archive/zprojectdocsU.h"
 
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
@@ -16,10 +18,12 @@ void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMe
 
 void VyRegisterArchiveMenus(TKelPages& pages)
 {
-    // An entry is added here when its screen exists; the searches and the
-    // mailbox join their groups the same way.  The privileges screens opened
+    // An entry is added here when its screen exists; the searches join
+    // their group the same way.  The privileges screens opened
     // from the workspace join with RegisterScreen.
     VyRegisterGroup(pages, QStringLiteral("المشروع"), {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}});
     VyRegisterGroup(pages, QStringLiteral("البحث"), {});
-    VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"), {});
+    VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"),
+                    {{QStringLiteral("البريد الإلكتروني"), KelScreenClass<TmailBoxf>()}});
+    pages.RegisterScreen(KelScreenClass<TZPrivsf>());
 }

@@ -253,6 +253,7 @@ void TTemplateForm::Build(const QString& json, const QString& templateName)
         auto* edit = new TKelDBEdit(masterBox);
         edit->setGeometry(input.editRect);
         edit->bind(&MasterSet, input.bindTo);
+        label->setBuddy(edit); // a field hidden from a user takes its label with it
         trackTyping(edit);
         InputEdits.append(edit);
     }

@@ -18,11 +18,13 @@
 #include "framework/mainform/KelFormAppU.h"
 #include "framework/lookup/KelLookUpU.h"
 #include "framework/mainform/KelPagesU.h"
+#include "framework/controls/KelDBEditU.h"
 #include "framework/controls/KelStandardU.h"
 #include "framework/tree/KelTreeU.h"
 #include "framework/actions/KelactionsU.h"
 
 #include <QDateTime>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -94,6 +96,7 @@ Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
     buildLayout();
     declareActions();
     chainLists();
+    declareRights();
 }
 
 Tzprojectdocsf::~Tzprojectdocsf() = default;
@@ -258,10 +261,18 @@ void Tzprojectdocsf::chainLists()
 {
     // Opening a list scrolls it to its first row, so following the scroll
     // also follows the open.
-    VyQ->AfterScroll = [this](TKelSet&) { reopen(*vyq2); };
-    vyq2->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(VyQ)); };
+    VyQ->AfterScroll = [this](TKelSet&) {
+        applyRights();
+        reopen(*vyq2);
+    };
+    // Without the right to read, a project's documents (or a document's files) are not listed.
+    vyq2->BeforeOpen = [this](TKelSet& set) {
+        set.Params.insert(QStringLiteral("pid"), Rights.Has(QStringLiteral("CANREAD")) ? keyOf(VyQ) : QVariant());
+    };
     vyq2->AfterScroll = [this](TKelSet&) { reopen(*VyQFolders); };
-    VyQFolders->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(vyq2)); };
+    VyQFolders->BeforeOpen = [this](TKelSet& set) {
+        set.Params.insert(QStringLiteral("pid"), Rights.Has(QStringLiteral("FILEREAD")) ? keyOf(vyq2) : QVariant());
+    };
     VyQFolders->AfterScroll = [this](TKelSet&) { reopen(*qVersions); };
     qVersions->BeforeOpen = [this](TKelSet& set) { set.Params.insert(QStringLiteral("pid"), keyOf(VyQFolders)); };
 
@@ -294,6 +305,60 @@ void Tzprojectdocsf::chainLists()
     KelDbTree1->setDataSet(VyQ);
     KelDbTree2->setDataSet(VyQFolders);
     VyRActions->setTree(KelDbTree1);
+}
+
+void Tzprojectdocsf::declareRights()
+{
+    const auto needs = [this](TKelActionList* list, const std::function<bool(TKelAction*)>& which, const QString& right) {
+        for (TKelAction* action : list->Actions())
+            if (which(action))
+                m_actionRights.insert(action, right);
+    };
+    const auto captioned = [](const QString& caption) { return [caption](TKelAction* action) { return action->text() == caption; }; };
+    const auto ofKind = [](TKelActionType kind) { return [kind](TKelAction* action) { return action->ActType() == kind; }; };
+    needs(VyRActions, captioned(QStringLiteral("إظهار  الصلاحيات")), QStringLiteral("CANMANAGEPRIV"));
+    needs(VyRActions2, captioned(QStringLiteral("جديد")), QStringLiteral("CANINS"));
+    needs(VyRActions2, captioned(QStringLiteral("تعديل")), QStringLiteral("CANUPDT"));
+    needs(VyRActions2, ofKind(TKelActionType::Aed_Edit), QStringLiteral("CANUPDT"));
+    needs(VyRActions2, ofKind(TKelActionType::Aed_Post), QStringLiteral("CANUPDT"));
+    needs(VyRActions2, ofKind(TKelActionType::Aed_Delete), QStringLiteral("CANDEL"));
+    needs(FolderAction, captioned(QStringLiteral("إضافة مجلد")), QStringLiteral("FILEADDFOLDER"));
+    needs(FolderAction, captioned(QStringLiteral("إضافة صورة")), QStringLiteral("CANADDFILES"));
+
+    // The lists' own writes are checked too, so a write that bypasses the buttons is refused.
+    vyq2->BeforePost = [this](TKelSet& set) {
+        Rights.Require(set.State() == TKelSetState::Insert ? QStringLiteral("CANINS") : QStringLiteral("CANUPDT"));
+    };
+    VyQFolders->BeforePost = [this](TKelSet& set) {
+        Rights.Require(set.State() == TKelSetState::Insert ? QStringLiteral("FILEINS") : QStringLiteral("FILEUPDT"));
+    };
+    VyQFolders->BeforeDelete = [this](TKelSet&) { Rights.Require(QStringLiteral("FILEDEL")); };
+    const TKelSetEvent deleteContents = vyq2->BeforeDelete;
+    vyq2->BeforeDelete = [this, deleteContents](TKelSet& set) {
+        Rights.Require(QStringLiteral("CANDEL"));
+        deleteContents(set);
+    };
+}
+
+void Tzprojectdocsf::applyRights()
+{
+    const TKelApp* app = KelApp();
+    Rights = KelProjectRights::of(connection(), keyOf(VyQ), app ? app->UserName : QString());
+    for (auto it = m_actionRights.cbegin(); it != m_actionRights.cend(); ++it)
+        it.key()->setEnabled(Rights.Has(it.value()));
+}
+
+void Tzprojectdocsf::applyFieldRights(TTemplateForm& form) const
+{
+    const QList<QLabel*> labels = form.masterBox ? form.masterBox->findChildren<QLabel*>() : QList<QLabel*>();
+    for (TKelDBEdit* edit : std::as_const(form.InputEdits)) {
+        const bool readable = Rights.CanReadField(edit->fieldName());
+        edit->setVisible(readable);
+        for (QLabel* label : labels)
+            if (label->buddy() == edit)
+                label->setVisible(readable);
+        edit->setReadOnly(!Rights.CanWriteField(edit->fieldName()));
+    }
 }
 
 void Tzprojectdocsf::InitScreen()
@@ -424,6 +489,7 @@ bool Tzprojectdocsf::runTemplateWindow(const QVariant& documentTemplate, const Q
     const QString json = ReadTemplateText(connection(), templateKey);
     TTemplateForm form(connection(), json, this);
     BuildTemplateControls(form, json, templateKey);
+    applyFieldRights(form);
     form.OpenFor(documentId);
     if (isNew && form.vyqDOCS.IsEmpty()) {
         form.vyqDOCS.Append();

@@ -2,6 +2,7 @@
 // The archive's main screen: the project tree, the documents of the chosen
 // project, the folders and files of the chosen document and the versions of
 // the chosen file, each list following the one above it.
+#include "archive/rights/ProjectRightsU.h"
 #include "framework/screens/VyPMainU.h"
 
 #include <memory>
@@ -12,7 +13,9 @@ class TFAddFolder;
 class TKelActionList;
 class TKelConnection;
 class TKelDbTree;
+class TKelAction;
 class TKelSet;
+class TTemplateForm;
 
 class Tzprojectdocsf : public TVyPmain {
     Q_OBJECT
@@ -44,6 +47,8 @@ public:
     TKelActionList* VyRActions2 = nullptr;
     TKelActionList* FolderAction = nullptr;
     TKelActionList* KelActionList3 = nullptr;
+    // What the logged-in user may do in the current project; commands and writes ask it.
+    TProjectRights Rights = TProjectRights::Unrestricted();
 
     // The commands, as the buttons run them.
     void AddSun();
@@ -58,10 +63,16 @@ public:
     void PrivShow();
 
 private:
+    QHash<TKelAction*, QString> m_actionRights;
     TKelConnection& connection() const;
     void buildLayout();
     void declareActions();
     void chainLists();
+    // The right each governed command needs, and the checks of the lists' writes.
+    void declareRights();
+    void applyRights();
+    // Template fields the user may not read are hidden, those they may not write read-only.
+    void applyFieldRights(TTemplateForm& form) const;
     // Moves the project list to `project`, re-read first when asked (a new
     // project, a new name); the tree follows.
     void showProject(const QVariant& project, bool reread);

@@ -283,3 +283,124 @@ VALUES (:id, {now}, :filename, :filedir, :options, :usrname)
 
 -- name: backup.finish
 UPDATE {manager}.KEL_BACKUP SET BACK_RES = :result, FILE_SIZE = :size, EDATE = {now} WHERE ID = :id
+-- name: mail.list
+SELECT * FROM {archive}.MAIL
+ WHERE (CAST(:pimportant AS VARCHAR(10)) IS NULL OR MAIL.MAILISIMPORTANT = :pimportant)
+   AND (CAST(:pmarked AS VARCHAR(10)) IS NULL OR MAIL.MAILISMARKED = :pmarked)
+   AND (CAST(:pisread AS VARCHAR(10)) IS NULL OR MAIL.MAILISREAD = :pisread)
+
+-- name: rights.role_count
+SELECT count(*) FROM {archive}.VYPROJ_ROLES WHERE PROJID = :project AND ROLEID = :role
+
+-- name: rights.insert_role
+INSERT INTO {archive}.VYPROJ_ROLES (ID, PROJID, ROLEID, CANMANAGEPRIV, CANREAD, CANINS, CANUPDT, CANDEL, CANADDFILES,
+  CANSCAN, CANANNOT, CANOCR, CANPRINT, FILEREAD, FILEINS, FILEUPDT, FILEDEL, FILEADDFOLDER, FIELDADDALL)
+VALUES (:id, :project, :role, '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0')
+
+-- name: rights.template
+SELECT ID, PARENTID, TABLE_NAME_AR FROM {archive}.T_METADATA WHERE ID = :template
+
+-- name: rights.detail_templates
+SELECT ID, TABLE_NAME_AR FROM {archive}.T_METADATA WHERE PARENTID = :template ORDER BY ID
+
+-- name: rights.template_fields
+SELECT ID, NAME FROM {archive}.T_METADATA_FLDS WHERE METAID = :template ORDER BY ID
+
+-- name: rights.insert_field
+INSERT INTO {archive}.VYPROJ_ROLES_FIELDS (ID, PROJID, PROJ_ROLEID, FILEDID, FIELDNAME, CANREAD, CANWRITE, ISREQUIRED)
+VALUES (:id, :project, :role, :field, :name, '0', '0', '1')
+
+-- name: rights.insert_detail_field
+INSERT INTO {archive}.VYPROJ_ROLES_DTL_FIELDS (ID, PROJID, PROJ_ROLEID, FILEDID, FIELDNAME, CANREAD, CANWRITE, ISREQUIRED)
+VALUES (:id, :project, :role, :field, :name, '0', '0', '1')
+
+-- name: rights.delete_detail_fields
+DELETE FROM {archive}.VYPROJ_ROLES_DTL_FIELDS WHERE PROJ_ROLEID = :role
+
+-- name: rights.delete_fields
+DELETE FROM {archive}.VYPROJ_ROLES_FIELDS WHERE PROJ_ROLEID = :role
+
+-- name: rights.delete_role
+DELETE FROM {archive}.VYPROJ_ROLES WHERE ID = :role
+
+-- name: rights.roles
+select 1 ISCHECKED, VYPROJ_ROLES.*, KEL_ROLE.NAME ROLENAME
+from {archive}.VYPROJ_ROLES
+left join {manager}.KEL_ROLE on KEL_ROLE.ID = VYPROJ_ROLES.ROLEID
+where VYPROJ_ROLES.projid = :pid
+
+-- name: rights.role_fields
+select 1 ISCHECKED, VYPROJ_ROLES_FIELDS.* from {archive}.VYPROJ_ROLES_FIELDS
+where VYPROJ_ROLES_FIELDS.PROJ_ROLEID = :pROLLID
+
+-- name: rights.role_detail_fields
+select 1 ISCHECKED, VYPROJ_ROLES_DTL_FIELDS.* from {archive}.VYPROJ_ROLES_DTL_FIELDS
+where VYPROJ_ROLES_DTL_FIELDS.PROJ_ROLEID = :pROLLID
+
+-- name: rights.holder_project
+WITH RECURSIVE climb (ID, PRNT, DEPTH) AS (
+  SELECT ID, PRNT, 0 FROM {archive}.VYPROJECTS WHERE ID = :project
+  UNION ALL
+  SELECT p.ID, p.PRNT, climb.DEPTH + 1
+    FROM climb JOIN {archive}.VYPROJECTS p ON p.ID = climb.PRNT
+   WHERE climb.DEPTH < 100
+     AND NOT EXISTS (SELECT 1 FROM {archive}.VYPROJ_ROLES r WHERE r.PROJID = climb.ID))
+SELECT climb.ID FROM climb
+ WHERE EXISTS (SELECT 1 FROM {archive}.VYPROJ_ROLES r WHERE r.PROJID = climb.ID)
+ ORDER BY climb.DEPTH
+ LIMIT 1
+
+-- name: rights.user_rights
+SELECT MAX(CASE WHEN r.CANREAD = '1' THEN 1 ELSE 0 END) CANREAD,
+       MAX(CASE WHEN r.CANINS = '1' THEN 1 ELSE 0 END) CANINS,
+       MAX(CASE WHEN r.CANUPDT = '1' THEN 1 ELSE 0 END) CANUPDT,
+       MAX(CASE WHEN r.CANDEL = '1' THEN 1 ELSE 0 END) CANDEL,
+       MAX(CASE WHEN r.CANADDFILES = '1' THEN 1 ELSE 0 END) CANADDFILES,
+       MAX(CASE WHEN r.CANSCAN = '1' THEN 1 ELSE 0 END) CANSCAN,
+       MAX(CASE WHEN r.CANANNOT = '1' THEN 1 ELSE 0 END) CANANNOT,
+       MAX(CASE WHEN r.CANOCR = '1' THEN 1 ELSE 0 END) CANOCR,
+       MAX(CASE WHEN r.CANPRINT = '1' THEN 1 ELSE 0 END) CANPRINT,
+       MAX(CASE WHEN r.FILEREAD = '1' THEN 1 ELSE 0 END) FILEREAD,
+       MAX(CASE WHEN r.FILEINS = '1' THEN 1 ELSE 0 END) FILEINS,
+       MAX(CASE WHEN r.FILEUPDT = '1' THEN 1 ELSE 0 END) FILEUPDT,
+       MAX(CASE WHEN r.FILEDEL = '1' THEN 1 ELSE 0 END) FILEDEL,
+       MAX(CASE WHEN r.FILEADDFOLDER = '1' THEN 1 ELSE 0 END) FILEADDFOLDER,
+       MAX(CASE WHEN r.CANMANAGEPRIV = '1' THEN 1 ELSE 0 END) CANMANAGEPRIV,
+       MAX(CASE WHEN r.FIELDADDALL = '1' THEN 1 ELSE 0 END) FIELDADDALL
+  FROM {archive}.VYPROJ_ROLES r
+  JOIN {manager}.KEL_USER_ROLE u ON u.ROLEID = r.ROLEID
+ WHERE r.PROJID = :holder AND u.USRNAME = :user
+
+-- name: rights.user_field_rights
+SELECT f.FIELDNAME,
+       MAX(CASE WHEN f.CANREAD = '1' THEN 1 ELSE 0 END) CANREAD,
+       MAX(CASE WHEN f.CANWRITE = '1' THEN 1 ELSE 0 END) CANWRITE
+  FROM {archive}.VYPROJ_ROLES_FIELDS f
+  JOIN {archive}.VYPROJ_ROLES r ON r.ID = f.PROJ_ROLEID
+  JOIN {manager}.KEL_USER_ROLE u ON u.ROLEID = r.ROLEID
+ WHERE r.PROJID = :holder AND u.USRNAME = :user
+ GROUP BY f.FIELDNAME
+
+-- name: rights.user_count
+SELECT count(*) FROM {manager}.KEL_USER WHERE USRNAME = :user
+
+-- name: rights.insert_user
+INSERT INTO {manager}.KEL_USER (USRNAME, LOCKD) VALUES (:user, 'لا')
+
+-- name: rights.role_named
+SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = :role ORDER BY ID
+
+-- name: rights.insert_named_role
+INSERT INTO {manager}.KEL_ROLE (ID, NAME, PROGID) VALUES (:id, :role, :program)
+
+-- name: rights.program_privileges
+SELECT ID FROM {manager}.KEL_PRIVS WHERE PROGID = :program ORDER BY ID
+
+-- name: rights.insert_role_privilege
+INSERT INTO {manager}.KEL_ROLE_PRIV (ID, ROLEID, PRIVID, PROGID) VALUES (:id, :role, :privilege, :program)
+
+-- name: rights.user_role_count
+SELECT count(*) FROM {manager}.KEL_USER_ROLE WHERE USRNAME = :user AND ROLEID = :role
+
+-- name: rights.insert_user_role
+INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID, PROGID) VALUES (:id, :user, :role, :program)

@@ -169,8 +169,11 @@ void ensureIconTheme()
 QIcon KelActionImages::Picture(TKelActionImage image)
 {
     const char* themeIcon = pictures.at(size_t(image)).themeIcon;
-    if (!themeIcon)
-        return QIcon();
+    return themeIcon ? KelThemeIcon(QString::fromLatin1(themeIcon)) : QIcon();
+}
+
+QIcon KelThemeIcon(const QString& name)
+{
     ensureIconTheme();
-    return QIcon::fromTheme(QString::fromLatin1(themeIcon));
+    return QIcon::fromTheme(name);
 }

@@ -42,3 +42,7 @@ QString Name(TKelActionImage image);
 // theme; an empty icon when the theme has no picture for it.
 QIcon Picture(TKelActionImage image);
 }
+
+// An icon of the theme the action bar draws from (Adwaita where the desktop
+// names none), for screens that show pictures of their own.
+QIcon KelThemeIcon(const QString& name);

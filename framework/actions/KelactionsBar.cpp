@@ -118,6 +118,12 @@ void TKelActionList::addButton(TKelActionType kind, TKelAction* action)
     }
     button->setRepeating(kind == TKelActionType::Anv_Prior || kind == TKelActionType::Anv_Next);
     connect(button, &QToolButton::clicked, this, [this, button] { RunAction(button); });
+    // A disabled action greys its button; the state-driven buttons then take their state again.
+    connect(action, &QAction::changed, button, [this, button] {
+        button->setEnabled(button->CmdAction->isEnabled());
+        UpdateNavState();
+        UpdateEditState();
+    });
     m_bar->layout()->addWidget(button);
     m_buttons.append(button);
 
@@ -165,7 +171,7 @@ void TKelActionList::EnableButton(TKelActionType kind, bool on)
 {
     for (auto it = m_buttons.crbegin(); it != m_buttons.crend(); ++it) {
         if ((*it)->CmdType == kind) {
-            (*it)->setEnabled(on);
+            (*it)->setEnabled(on && (*it)->CmdAction->isEnabled());
             return;
         }
     }

@@ -172,8 +172,8 @@ void TKelActionList::RunAction(QObject* sender)
             kind = button->CmdType;
         }
     }
-    if (!action)
-        return;
+    if (!action || !action->isEnabled())
+        return; // a disabled command never runs, however it is asked for
     if (action->ConfirmNeed && !asksConfirmation(action->ConfirmMsg))
         return;
 

@@ -257,6 +257,29 @@ private Q_SLOTS:
         QVERIFY(!missing.err.isEmpty());
     }
 
+    void grantRoleMakesTheUserAndARoleThatOpensTheScreens()
+    {
+        KEL_TEST_DATABASE(db);
+        const QString reader = QStringLiteral("سالم");
+        for (const QString& user : {reader, reader, QStringLiteral("ليلى")}) { // a second grant adds nothing
+            const Outcome granted = run({QStringLiteral("--grant-role"), user, QStringLiteral("القراء"), db.service()});
+            QVERIFY2(granted.status == 0, qPrintable(granted.err));
+        }
+        TKelConnection connection(QStringLiteral("check"));
+        db.open(connection, false);
+        const auto count = [&](const QString& text) { return KelScalar(connection, text).toInt(); };
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM {manager}.KEL_ROLE WHERE NAME = 'القراء'")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM {manager}.KEL_USER WHERE USRNAME IN ('سالم', 'ليلى')")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM {manager}.KEL_USER_ROLE u JOIN {manager}.KEL_ROLE r "
+                                      "ON r.ID = u.ROLEID WHERE r.NAME = 'القراء'")),
+                 2);
+        const int screens = count(QStringLiteral("SELECT count(*) FROM {manager}.KEL_PRIVS WHERE PROGID = 'vydms'"));
+        QVERIFY(screens > 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM {manager}.KEL_ROLE_PRIV p JOIN {manager}.KEL_ROLE r "
+                                      "ON r.ID = p.ROLEID WHERE r.NAME = 'القراء'")),
+                 screens);
+    }
+
     void setPasswordStoresAHash_data()
     {
         QTest::addColumn<QString>("user");

@@ -88,7 +88,7 @@ private Q_SLOTS:
                             "احتياطي|استعلام النسخ الاحتياطي|حول البرنامج|إغلاق البرنامج",
                             "  مستخدم  =تغيير كلمة المرور|مستخدم جديد|استعلام المستخدمين "
                             "والأدوار|استعلام المستخدمين وأدوارهم|الأدوار والصلاحيات",
-                            "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  ="};
+                            "  المشروع  =  المشروع", "  البحث  =", "  البريد الإلكتروني  =البريد الإلكتروني"};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
@@ -103,6 +103,8 @@ private Q_SLOTS:
         QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
         QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
                                        << QStringList{"  المشروع  =  المشروع"};
+        QTest::newRow("the mailbox") << "سالم" << QStringList{"البريد الإلكتروني", "TmailBoxf"}
+                                     << QStringList{"  البريد الإلكتروني  =البريد الإلكتروني"};
         QTest::newRow("no keys") << "سالم" << QStringList() << QStringList();
     }
 
