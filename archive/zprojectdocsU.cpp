@@ -324,6 +324,7 @@ void Tzprojectdocsf::declareRights()
     needs(VyRActions2, ofKind(TKelActionType::Aed_Delete), QStringLiteral("CANDEL"));
     needs(FolderAction, captioned(QStringLiteral("إضافة مجلد")), QStringLiteral("FILEADDFOLDER"));
     needs(FolderAction, captioned(QStringLiteral("إضافة صورة")), QStringLiteral("CANADDFILES"));
+    needs(FolderAction, captioned(QStringLiteral("مسح صورة")), QStringLiteral("CANSCAN"));
 
     // The lists' own writes are checked too, so a write that bypasses the buttons is refused.
     vyq2->BeforePost = [this](TKelSet& set) {
@@ -549,6 +550,7 @@ void Tzprojectdocsf::EditFilePict()
     const QVariant document = keyOf(vyq2);
     const QVariant file = keyOf(VyQFolders);
     TEditImageForm editor(this, &connection());
+    editor.SetPermissions(Rights.Has(QStringLiteral("CANANNOT")), Rights.Has(QStringLiteral("CANPRINT")));
     editor.OpenArchiveImage(file, keyOf(VyQFolders, "DOCID"));
     KelDialogs().exec(editor);
     showDocument(document, file); // a page saved as a file of its own shows
@@ -558,6 +560,7 @@ void Tzprojectdocsf::ScanOnePicture()
 {
     const QVariant document = requireDocument();
     TEditImageForm editor(this, &connection());
+    editor.SetPermissions(Rights.Has(QStringLiteral("CANANNOT")), Rights.Has(QStringLiteral("CANPRINT")));
     editor.SetNewImageContext(QVariant(), document, keyOf(vyq2, "PROJID"));
     KelDialogs().exec(editor);
     showDocument(document, editor.FileId()); // the new page shows at once

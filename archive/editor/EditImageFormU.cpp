@@ -513,17 +513,27 @@ void TEditImageForm::SetMouseMode(TMouseMode mode)
     UpdateCenteredMenu();
 }
 
+void TEditImageForm::SetPermissions(bool mayAnnotate, bool mayPrint)
+{
+    m_mayAnnotate = mayAnnotate;
+    m_mayPrint = mayPrint;
+    UpdateCommandStates();
+}
+
 void TEditImageForm::UpdateCommandStates()
 {
     const bool hasImage = !ImageScrollBox->IsEmpty();
-    actnPrint->setEnabled(hasImage);
+    actnPrintSetup->setEnabled(m_mayPrint);
+    actnPrint->setEnabled(hasImage && m_mayPrint);
     actnCopy->setEnabled(hasImage);
     actnUndo->setEnabled(!m_undoImage->IsEmpty());
     actnPaste->setEnabled(TImageScrollBox::ClipboardHasBitmap());
     const bool annotating = ImageScrollBox->MouseMode() == mmAnnotation;
     for (QAction* action :
          {actnAnnotNote, actnAnnotRectangle, actnAnnotLine, actnAnnotText, actnAnnotImage, actnAnnotBurn})
-        action->setEnabled(annotating);
+        action->setEnabled(annotating && m_mayAnnotate);
+    actnAnnotRectangleHlght->setEnabled(m_mayAnnotate);
+    actnAnnotSave->setEnabled(m_mayAnnotate);
 }
 
 void TEditImageForm::UpdateCenteredMenu()

@@ -74,6 +74,8 @@ public:
     void ShowPage(int page);
     // The marks over the page and their commands.
     TEditorAnnotations& Annotations() { return *m_annotations; }
+    // What the person may do here besides looking: the project's rights to annotate and to print.
+    void SetPermissions(bool mayAnnotate, bool mayPrint);
     // The commands' enabled and checked states, as the application's idle time and the timer keep them.
     void UpdateCommandStates();
     void UpdateCenteredMenu();
@@ -183,6 +185,8 @@ private:
     TEditedImage m_image;
     int m_pageCount = 0;
     bool m_modified = false;
+    bool m_mayAnnotate = true;
+    bool m_mayPrint = true;
     bool m_showingZoom = false;
     std::unique_ptr<TDibGraphic> m_undoImage;
     QActionGroup* m_mouseModes = nullptr;

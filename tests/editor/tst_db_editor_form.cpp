@@ -675,6 +675,26 @@ private Q_SLOTS:
         QVERIFY(!m_form->Modified()); // marks are rows of their own, not a change of the image
     }
 
+    void withoutTheRightsNeitherMarksNorPrinting()
+    {
+        const qlonglong key = openPng();
+        m_form->SetPermissions(false, false);
+        for (QAction* action : {m_form->actnAnnotNote, m_form->actnAnnotRectangle, m_form->actnAnnotRectangleHlght,
+                                m_form->actnAnnotLine, m_form->actnAnnotText, m_form->actnAnnotImage,
+                                m_form->actnAnnotBurn, m_form->actnAnnotSave, m_form->actnPrint,
+                                m_form->actnPrintSetup}) {
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+            action->trigger(); // a disabled command does nothing, whoever asks
+        }
+        QVERIFY(layer().Marks().isEmpty());
+        QCOMPARE(annotationRows(key), 0);
+        QVERIFY(m_dialogs->shown.isEmpty()); // no print options asked
+
+        m_form->SetPermissions(true, true);
+        QVERIFY(m_form->actnAnnotNote->isEnabled());
+        QVERIFY(m_form->actnPrint->isEnabled());
+    }
+
     void marksAreAddedOnlyInAnnotationMode()
     {
         const qlonglong key = openPng();
