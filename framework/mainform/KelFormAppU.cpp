@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 
 TKelFormLogView::TKelFormLogView() : m_popup(std::make_unique<TFVyPopInform>()) {}
 
@@ -122,6 +123,10 @@ void TKelFormApp::RegisterFrameworkMenu()
 
 void TKelFormApp::ShowMainForm()
 {
-    if (MainForm)
-        MainForm->showMaximized();
+    if (!MainForm)
+        return;
+    // Without a window manager a maximised window keeps its small size: it is given the screen first.
+    if (const QScreen* screen = MainForm->screen())
+        MainForm->setGeometry(screen->availableGeometry());
+    MainForm->showMaximized();
 }
