@@ -110,3 +110,9 @@ TKelBenchLoad::~TKelBenchLoad()
 {
     printLoadAverage("end");
 }
+
+void KelOffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}

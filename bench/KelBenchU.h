@@ -14,6 +14,10 @@ using TKelBenchSide = std::function<double()>;
 // Times `work` once, in seconds.
 double KelSeconds(const std::function<void()>& work);
 
+// Benchmarks of windows run offscreen unless told another platform: no display is needed and none
+// is drawn on.
+void KelOffscreenUnlessSet();
+
 struct TKelRatioSummary {
     double median = 0;
     double min = 0;

@@ -26,8 +26,7 @@ volatile quint64 Sink = 0;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    KelOffscreenUnlessSet();
     QApplication application(argc, argv);
     const TKelBenchLoad load;
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;

@@ -223,8 +223,7 @@ void measure(const QString& server, const QString& backend, int documents, int f
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    KelOffscreenUnlessSet();
     QApplication application(argc, argv);
     const TKelBenchLoad load;
     const int documents = argc > 1 ? std::atoi(argv[1]) : 10000;

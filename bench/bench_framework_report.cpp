@@ -158,8 +158,7 @@ void measure(TKelConnection& db, int rows, int pairs)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    KelOffscreenUnlessSet();
     QApplication application(argc, argv);
     const TKelBenchLoad load;
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;

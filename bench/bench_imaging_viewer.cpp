@@ -51,8 +51,7 @@ void SettleSmoothReduction()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    KelOffscreenUnlessSet();
     QApplication application(argc, argv);
     const TKelBenchLoad load;
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
