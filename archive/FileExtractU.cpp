@@ -69,8 +69,8 @@ void KelRemoveOldExtracts()
     }
 }
 
-QString ExtractToTemp(TKelConnection& connection, const QVariant& key, const QString& statementKey,
-                      const QString& name, const QString& extension)
+QString ExtractToTemp(TKelConnection& connection, const QVariant& key, const QString& statementKey, const QString& name,
+                      const QString& extension)
 {
     QSqlQuery row = connection.run(statementKey, {{QStringLiteral("pid"), key}});
     if (!row.next())
@@ -84,6 +84,8 @@ QString ExtractToTemp(TKelConnection& connection, const QVariant& key, const QSt
 
 TDesktopOpener& KelDesktopOpener()
 {
-    static TDesktopOpener opener = [](const QUrl& file) { return QDesktopServices::openUrl(file); };
+    static TDesktopOpener opener = [](const QUrl& file) {
+        return QDesktopServices::openUrl(file);
+    };
     return opener;
 }

@@ -17,8 +17,8 @@ void KelRemoveOldExtracts();
 // the `name` without any folder part, and `extension`.  A name in use gets a counter, so no other
 // extraction's file is replaced.  Returns the file's name, or empty when there is no row; an empty
 // content raises EKelError naming the file.
-QString ExtractToTemp(TKelConnection& connection, const QVariant& key, const QString& statementKey,
-                      const QString& name, const QString& extension);
+QString ExtractToTemp(TKelConnection& connection, const QVariant& key, const QString& statementKey, const QString& name,
+                      const QString& extension);
 
 // Opens a file with the desktop's program; replaced in tests.
 using TDesktopOpener = std::function<bool(const QUrl& file)>;

@@ -39,7 +39,6 @@ QString unreadable(const QString& path, const QString& reason)
     return QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, reason);
 }
 
-
 // A file read front to back in pieces, never mapped: a file that shrinks
 // under the reader is an error, not a fault of the process.  A file that
 // cannot be read, or that ends before or after the size it had when it was

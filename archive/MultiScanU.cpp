@@ -9,8 +9,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-const QString TMultiPageScan::PageFailure =
-    QStringLiteral("تعذر مسح الصفحة %1، وبقيت الصفحات التي قبلها محفوظة: %2");
+const QString TMultiPageScan::PageFailure = QStringLiteral("تعذر مسح الصفحة %1، وبقيت الصفحات التي قبلها محفوظة: %2");
 
 namespace {
 // Ends the acquisition after the page just stored; not an error.
@@ -79,8 +78,8 @@ void TMultiPageScan::Run(const QString& outputFile, QWidget* window, const TPage
         throw;
     } catch (const std::exception& error) {
         const auto* kel = dynamic_cast<const EKelError*>(&error);
-        throw EKelError(PageFailure.arg(info.PageCount + 1)
-                            .arg(kel ? kel->message() : QString::fromLocal8Bit(error.what())));
+        throw EKelError(
+            PageFailure.arg(info.PageCount + 1).arg(kel ? kel->message() : QString::fromLocal8Bit(error.what())));
     }
 }
 
@@ -127,10 +126,11 @@ void TMultiPageScan::HandlePage(std::unique_ptr<TDibGraphic> page, double xResol
         // Without a document the first page starts one, as a blank page does.
         if (Blank || m_document.toString().isEmpty())
             StartDocument();
-        m_connection.run(QStringLiteral("scan.insert_page"), {{QStringLiteral("id"), KelNextKey(m_connection)},
-                                                               {QStringLiteral("project"), m_project},
-                                                               {QStringLiteral("document"), m_document},
-                                                               {QStringLiteral("content"), jpeg}});
+        m_connection.run(QStringLiteral("scan.insert_page"),
+                         {{QStringLiteral("id"), KelNextKey(m_connection)},
+                          {QStringLiteral("project"), m_project},
+                          {QStringLiteral("document"), m_document},
+                          {QStringLiteral("content"), jpeg}});
         transaction.commit();
     }
     ++info.PageCount;

@@ -10,8 +10,8 @@
 #include <QFileInfo>
 
 namespace KelStoredFile {
-const QString NotAnImageNotice = QStringLiteral(
-    "الملف لا يمثل صورة...سيتم فتحه للاستعراض فقط...\rأي تعديل تقوم به لن يحفظ في قاعدة البيانات...");
+const QString NotAnImageNotice =
+    QStringLiteral("الملف لا يمثل صورة...سيتم فتحه للاستعراض فقط...\rأي تعديل تقوم به لن يحفظ في قاعدة البيانات...");
 const QString CannotOpenNotice = QStringLiteral("لا يمكن فتح الملف حالياً الرجاء المحاولة لاحقاً...");
 const QString FolderRefusal =
     QStringLiteral("لا يمكنك تبديل محتوى مجلد بالكامل... بل يمكن تبديل محتوى ملف واحد كل مرة");
@@ -40,11 +40,12 @@ void ReplaceContent(TKelConnection& connection, const QVariant& file, const QStr
         throw EKelError(QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, disk.errorString()));
     TKelTransaction transaction(connection);
     KelArchiveStore::copyFileToVersions(connection, file);
-    connection.run(QStringLiteral("files.replace_content"), {{QStringLiteral("file"), file},
-                                                             {QStringLiteral("name"), QFileInfo(path).fileName()},
-                                                             {QStringLiteral("ext"), KelStoredExtension(path)},
-                                                             {QStringLiteral("mime"), MimeTypeOfFile(path)},
-                                                             {QStringLiteral("content"), bytes}});
+    connection.run(QStringLiteral("files.replace_content"),
+                   {{QStringLiteral("file"), file},
+                    {QStringLiteral("name"), QFileInfo(path).fileName()},
+                    {QStringLiteral("ext"), KelStoredExtension(path)},
+                    {QStringLiteral("mime"), MimeTypeOfFile(path)},
+                    {QStringLiteral("content"), bytes}});
     transaction.commit();
 }
 } // namespace KelStoredFile

@@ -489,8 +489,8 @@ void Tzprojectdocsf::EditFilePict()
         return;
     const QVariant file = keyOf(VyQFolders);
     if (!KelOpensInImageEditor(VyQFolders->AsString(QStringLiteral("FILE_MIME")))) {
-        openOutside(file, VyQFolders->Value(QStringLiteral("FILE_OR_LOB")).toInt() > 0 ? KelStoredFile::ContentStatement
-                                                                                        : QString());
+        const bool inDatabase = VyQFolders->Value(QStringLiteral("FILE_OR_LOB")).toInt() > 0;
+        openOutside(file, KelStoredFile::ContentStatement, inDatabase);
         return;
     }
     const QVariant document = keyOf(vyq2);
@@ -500,12 +500,13 @@ void Tzprojectdocsf::EditFilePict()
     showDocument(document, file); // a page saved as a file of its own shows
 }
 
-void Tzprojectdocsf::openOutside(const QVariant& key, const QString& statementKey)
+void Tzprojectdocsf::openOutside(const QVariant& key, const QString& statementKey, bool inDatabase)
 {
     KelDialogs().message(this, TKelDialogs::Kind::Information, QString(), KelStoredFile::NotAnImageNotice,
                          QMessageBox::Ok);
-    if (!statementKey.isEmpty()) // content kept outside the database is not opened
-        KelStoredFile::OpenWithDesktop(this, connection(), key, statementKey, VyQFolders->AsString(QStringLiteral("NAME")),
+    if (inDatabase) // content kept outside the database is not opened
+        KelStoredFile::OpenWithDesktop(this, connection(), key, statementKey,
+                                       VyQFolders->AsString(QStringLiteral("NAME")),
                                        VyQFolders->AsString(QStringLiteral("FILE_EXT")));
 }
 
@@ -519,9 +520,9 @@ void Tzprojectdocsf::OpenVersion()
         return;
     }
     // The version's own picture, from a copy: a save there never reaches the archive.
-    const QString copy = ExtractToTemp(connection(), version, KelStoredFile::VersionStatement,
-                                       VyQFolders->AsString(QStringLiteral("NAME")),
-                                       qVersions->AsString(QStringLiteral("FILEFORMAT")));
+    const QString copy =
+        ExtractToTemp(connection(), version, KelStoredFile::VersionStatement,
+                      VyQFolders->AsString(QStringLiteral("NAME")), qVersions->AsString(QStringLiteral("FILEFORMAT")));
     if (copy.isEmpty()) {
         KelDialogs().message(this, TKelDialogs::Kind::Information, QString(), KelStoredFile::CannotOpenNotice,
                              QMessageBox::Ok);
@@ -558,9 +559,9 @@ void Tzprojectdocsf::MultiScan()
         throw EKelAbort();
     }
     const TGraphicFormats& formats = TGraphicFormats::Instance();
-    QString output = KelDialogs().saveFileName(
-        this, QStringLiteral("Output file name"), QString(),
-        formats.DialogFilter(QStringLiteral("PDF")) + QStringLiteral(";;") + formats.DialogFilter(QStringLiteral("TIF")));
+    QString output = KelDialogs().saveFileName(this, QStringLiteral("Output file name"), QString(),
+                                               formats.DialogFilter(QStringLiteral("PDF")) + QStringLiteral(";;")
+                                                   + formats.DialogFilter(QStringLiteral("TIF")));
     if (output.isEmpty())
         throw EKelAbort();
     if (QFileInfo(output).suffix().isEmpty())

@@ -80,7 +80,7 @@ private:
     void showDocument(const QVariant& document, const QVariant& row = QVariant());
     void projectNotFound(const QString& typed);
     // A file or version that is no picture: the notice, then the desktop's program when the content is stored.
-    void openOutside(const QVariant& key, const QString& statementKey);
+    void openOutside(const QVariant& key, const QString& statementKey, bool inDatabase = true);
     void refusePopulatedProject(TKelSet& projects);
     // The current document, or an Arabic refusal when there is none.
     QVariant requireDocument() const;

@@ -12,6 +12,7 @@
 #include "archive/StoredFileU.h"
 #include "archive/editor/ImageSaveFormatU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchPagesU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
@@ -19,7 +20,6 @@
 #include "imaging/formats/GraphicFormatsU.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,21 +28,11 @@
 namespace {
 volatile quint64 Sink = 0;
 
-// A typed page: white, with lines of "text" (black runs) every 24 rows.
+// The benchmarks' typed A4 page, scanned at 200 dpi in black and white.
 TDibGraphic A4Page()
 {
-    constexpr int Width = 1654, Height = 2339; // A4 at 200 dpi
-    TBitmapPtr bitmap(AllocateBlackWhiteBitmap(Width, Height));
-    QRandomGenerator random(17);
-    for (int y = 0; y < Height; ++y) {
-        BYTE* row = FreeImage_GetScanLine(bitmap.get(), y);
-        memset(row, 0xFF, FreeImage_GetPitch(bitmap.get()));
-        if (y > 150 && y < Height - 150 && y % 24 < 14)
-            for (int x = 20; x < Width / 8 - 20; ++x)
-                row[x] = BYTE(random.generate() | 0x81);
-    }
     TDibGraphic page;
-    page.AdoptBitmap(std::move(bitmap));
+    page.AssignImage(KelBenchA4Page().scaled(1654, 2339).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
     page.SetResolution(200, 200);
     return page;
 }
@@ -71,6 +61,7 @@ void measureScan(int pages, int pairs)
     openDatabase(database, db);
     const QTemporaryDir dir;
     const TDibGraphic page = A4Page();
+    KelPrintFigure(QStringLiteral("scan_page_bits_per_pixel"), page.BitsPerPixel(), "bits", 0);
     TMultiPageScan scan(db, 1, 2);
     TScanInfo handled, bare;
     const TKelPairs timing = KelRunPairs(
@@ -87,9 +78,12 @@ void measureScan(int pages, int pairs)
                         writer.SaveToStream(*bare.OutputStream);
                     else
                         writer.AppendToStream(*bare.OutputStream);
+                    const QByteArray jpeg = KelEncodePage(page, QStringLiteral("jpg"));
+                    TKelTransaction transaction(db); // one commit per page, as the handler's
                     db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, "
                                            "BIN_ON_DB) VALUES (?, 1, 2, 0, ?)"),
-                            {KelNextKey(db), KelEncodePage(page, QStringLiteral("jpg"))});
+                            {KelNextKey(db), jpeg});
+                    transaction.commit();
                 }
             });
         },
@@ -100,6 +94,37 @@ void measureScan(int pages, int pairs)
                     scan.HandlePage(std::make_unique<TDibGraphic>(page), 200, 200, handled);
             });
         });
+    // Where a page's time goes, each part alone over the same pages.
+    std::unique_ptr<TDibGraphic> copy;
+    QByteArray jpeg;
+    const QList<std::pair<QString, std::function<void()>>> parts {
+        {QStringLiteral("statistics"),
+         [&] {
+             Sink = Sink + IsBlankPage(ComputePageStatistics(page));
+         }},
+        {QStringLiteral("page_copy"),
+         [&] {
+             copy = std::make_unique<TDibGraphic>(page);
+         }},
+        {QStringLiteral("jpeg"),
+         [&] {
+             jpeg = KelEncodePage(page, QStringLiteral("jpg"));
+         }},
+        {QStringLiteral("row"), [&] {
+             db.exec(
+                 QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, BIN_ON_DB) "
+                                "VALUES (?, 1, 2, 0, ?)"),
+                 {KelNextKey(db), jpeg});
+         }}};
+    for (const auto& [part, work] : parts)
+        KelPrintFigure(QStringLiteral("scan_part_%1_ms").arg(part),
+                       KelSeconds([&] {
+                           for (int i = 0; i < pages; ++i)
+                               work();
+                       }) * 1e3
+                           / pages,
+                       "ms", 2);
+    KelPrintFigure(QStringLiteral("scan_page_jpeg_kb"), jpeg.size() / 1024.0, "KB", 0);
     KelPrintFigure(QStringLiteral("scan_page_bare_ms"), timing.medianBaseline() * 1e3 / pages, "ms", 1);
     KelPrintFigure(QStringLiteral("scan_page_ms"), timing.medianCandidate() * 1e3 / pages, "ms", 1);
     KelPrintFigure(QStringLiteral("scan_pages_per_second"), pages / timing.medianCandidate(), "pages/s", 1);
@@ -135,7 +160,8 @@ void measureReplace(const QString& server, const QString& label, int megabytes, 
                 db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FILES_VERSION (ID, FILEID, FDATA) "
                                        "SELECT ?, ID, BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
                         {KelNextKey(db), row});
-                db.exec(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = ? WHERE ID = ?"), {bytes, row});
+                db.exec(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = ? WHERE ID = ?"),
+                        {bytes, row});
                 transaction.commit();
             });
         },

@@ -55,7 +55,8 @@ class TestMultiScan : public QObject, public TKelAppFixture<> {
     {
         QList<int> counts;
         for (const QVariant& document : documents)
-            counts << scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = ?"), {document});
+            counts << scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = ?"),
+                             {document});
         return counts;
     }
 
@@ -100,10 +101,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("blank");
         QTest::addColumn<bool>("withDocument");
         QTest::addColumn<QList<int>>("files"); // of the document current at the start, then of each new one
-        QTest::newRow("4th and 8th blank") << 10 << QList<int>{4, 8} << true << QList<int>{3, 4, 3};
-        QTest::newRow("first blank") << 3 << QList<int>{1} << true << QList<int>{0, 3};
-        QTest::newRow("no document") << 5 << QList<int>{3} << false << QList<int>{0, 2, 3};
-        QTest::newRow("no blank") << 4 << QList<int>{} << true << QList<int>{4};
+        QTest::newRow("4th and 8th blank") << 10 << QList<int> {4, 8} << true << QList<int> {3, 4, 3};
+        QTest::newRow("first blank") << 3 << QList<int> {1} << true << QList<int> {0, 3};
+        QTest::newRow("no document") << 5 << QList<int> {3} << false << QList<int> {0, 2, 3};
+        QTest::newRow("no blank") << 4 << QList<int> {} << true << QList<int> {4};
     }
 
     void blankSheetsSplitTheStack()
@@ -116,7 +117,7 @@ private Q_SLOTS:
         TMultiPageScan scan(db(), 1001, withDocument ? QVariant(2000) : QVariant());
         scan.Run(output(), &window, Stack(sheets, blank));
         QVERIFY(window.isEnabled());
-        QVariantList documents{2000};
+        QVariantList documents {2000};
         for (qlonglong document : scan.NewDocuments())
             documents << document;
         QCOMPARE(filesPerDocument(documents), files);
@@ -165,7 +166,7 @@ private Q_SLOTS:
             QCOMPARE(error.message(), TMultiPageScan::PageFailure.arg(6).arg(QStringLiteral("Document feeder jammed")));
         }
         QVERIFY(window.isEnabled());
-        QCOMPARE(filesPerDocument({2000}), QList<int>{5});
+        QCOMPARE(filesPerDocument({2000}), QList<int> {5});
         QCOMPARE(TiffCompressions(fileBytes(output())).size(), 5);
     }
 
@@ -178,8 +179,8 @@ private Q_SLOTS:
             seen << pages;
             return pages < 3;
         });
-        QCOMPARE(seen, (QList<int>{1, 2, 3}));
-        QCOMPARE(filesPerDocument({2000}), QList<int>{3});
+        QCOMPARE(seen, (QList<int> {1, 2, 3}));
+        QCOMPARE(filesPerDocument({2000}), QList<int> {3});
         QVERIFY(fileBytes(output(QStringLiteral("stack.pdf"))).startsWith("%PDF"));
     }
 
@@ -209,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
         m_dialogs->answerFile(output());
         run(QStringLiteral("مسح عدة صور"));
-        QCOMPARE(m_dialogs->messageTexts(), QStringList{Tzprojectdocsf::NoScannerNotice});
+        QCOMPARE(m_dialogs->messageTexts(), QStringList {Tzprojectdocsf::NoScannerNotice});
         QCOMPARE(m_dialogs->unusedAnswers(), 1);
     }
 };

@@ -28,8 +28,9 @@ class TestStoredFiles : public QObject, public TKelAppFixture<> {
     void fileRow(int id, const QString& name, const QString& mime, const QString& ext, const QVariant& storage,
                  const QByteArray& content, int isFolder = 0)
     {
-        exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, "
-                            "FILE_OR_LOB, FILE_MIME, FILE_EXT, BIN_ON_DB) VALUES (?, 1001, 2000, ?, ?, 'path', ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, "
+                 "FILE_OR_LOB, FILE_MIME, FILE_EXT, BIN_ON_DB) VALUES (?, 1001, 2000, ?, ?, 'path', ?, ?, ?, ?)"),
              {id, isFolder, name, storage, mime, ext, content});
     }
 
@@ -49,17 +50,17 @@ class TestStoredFiles : public QObject, public TKelAppFixture<> {
 
     QSqlQuery row(int id)
     {
-        QSqlQuery query = db().exec(
-            QStringLiteral("SELECT NAME, FILE_MIME, FILE_EXT, BIN_ON_DB, FILE_OR_LOB FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
-            {id});
+        QSqlQuery query = db().exec(QStringLiteral("SELECT NAME, FILE_MIME, FILE_EXT, BIN_ON_DB, FILE_OR_LOB FROM "
+                                                   "{archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
+                                    {id});
         query.next();
         return query;
     }
 
     int versions(int id)
     {
-        QSqlQuery query =
-            db().exec(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = ?"), {id});
+        QSqlQuery query = db().exec(
+            QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = ?"), {id});
         return query.next() ? query.value(0).toInt() : -1;
     }
 
@@ -74,12 +75,15 @@ private Q_SLOTS:
             return;
         exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1001, 0, 'الفرع')"));
         exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (2000, 1001, 'مستند')"));
-        fileRow(3001, QStringLiteral("صورة"), QStringLiteral("IMAGE/JPEG"), QStringLiteral("png"), 1, KelPngBytes(40, 30));
+        fileRow(3001, QStringLiteral("صورة"), QStringLiteral("IMAGE/JPEG"), QStringLiteral("png"), 1,
+                KelPngBytes(40, 30));
         fileRow(3002, QStringLiteral("ملاحظات"), QStringLiteral("text/plain"), QStringLiteral("txt"), 1, "first text");
         fileRow(3003, QStringLiteral("خارج"), QStringLiteral("text/plain"), QStringLiteral("txt"), 0, QByteArray());
         fileRow(3004, QStringLiteral("فارغ"), QStringLiteral("text/plain"), QStringLiteral("txt"), 1, QByteArray());
-        fileRow(3005, QStringLiteral("jpg بلا e"), QStringLiteral("image/jpg"), QStringLiteral("jpg"), 1, "not opened as a picture");
-        fileRow(3006, QStringLiteral("../../هروب"), QStringLiteral("text/plain"), QStringLiteral("txt"), 1, "contained");
+        fileRow(3005, QStringLiteral("jpg بلا e"), QStringLiteral("image/jpg"), QStringLiteral("jpg"), 1,
+                "not opened as a picture");
+        fileRow(3006, QStringLiteral("../../هروب"), QStringLiteral("text/plain"), QStringLiteral("txt"), 1,
+                "contained");
         fileRow(3007, QStringLiteral("مجلد"), QString(), QString(), QVariant(), QByteArray(), 1);
         m_opened.clear();
         KelDesktopOpener() = [this](const QUrl& file) {
@@ -120,7 +124,7 @@ private Q_SLOTS:
         m_screen->EditFilePict();
         QCOMPARE(opened, editor);
         QCOMPARE(m_opened.size(), editor ? 0 : 1);
-        QCOMPARE(m_dialogs->messageTexts(), editor ? QStringList() : QStringList{KelStoredFile::NotAnImageNotice});
+        QCOMPARE(m_dialogs->messageTexts(), editor ? QStringList() : QStringList {KelStoredFile::NotAnImageNotice});
     }
 
     void aFileOpensFromAPrivateCopy()
@@ -154,7 +158,7 @@ private Q_SLOTS:
     {
         select(3003);
         m_screen->EditFilePict();
-        QCOMPARE(m_dialogs->messageTexts(), QStringList{KelStoredFile::NotAnImageNotice});
+        QCOMPARE(m_dialogs->messageTexts(), QStringList {KelStoredFile::NotAnImageNotice});
         select(3004);
         QVERIFY_THROWS_EXCEPTION(EKelError, m_screen->EditFilePict());
         QVERIFY(m_opened.isEmpty());
@@ -224,7 +228,7 @@ private Q_SLOTS:
             m_screen->ReplaceFileContent();
             QFAIL("replaced");
         } catch (const EKelAbort&) {
-            QCOMPARE(m_dialogs->messageTexts(), QStringList{KelStoredFile::FolderRefusal});
+            QCOMPARE(m_dialogs->messageTexts(), QStringList {KelStoredFile::FolderRefusal});
         } catch (const EKelError& error) {
             QVERIFY(error.message().contains(chosen));
         }
@@ -260,7 +264,7 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         });
         m_screen->OpenVersion();
-        QCOMPARE(shown, QSize(40, 30)); // the old picture, not the file's current one
+        QCOMPARE(shown, QSize(40, 30));        // the old picture, not the file's current one
         QVERIFY(fileRow.toString().isEmpty()); // a save cannot reach the archive row
     }
 };
