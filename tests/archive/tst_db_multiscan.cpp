@@ -28,13 +28,16 @@ std::unique_ptr<TDibGraphic> Page(bool blank)
 }
 
 // A stack of `count` sheets from memory; the numbers in `blank` (from 1) are blank sheets.  With
-// `failAt`, that sheet jams instead of arriving.
-TPageAcquirer Stack(int count, QList<int> blank, int failAt = 0)
+// `failAt`, that sheet jams instead of arriving.  Counts in `enabledDuring` the sheets that arrived
+// while the scanning window could be used.
+TPageAcquirer Stack(int count, QList<int> blank, int failAt = 0, int* enabledDuring = nullptr)
 {
     return [=](TScanInfo& info, const TScannedPageEvent& onPage, QObject* context) {
         for (int sheet = 1; sheet <= count; ++sheet) {
             if (sheet == failAt)
                 throw EImagingError(QStringLiteral("Document feeder jammed"));
+            if (enabledDuring && qobject_cast<QWidget*>(context)->isEnabled())
+                ++*enabledDuring;
             onPage(context, Page(blank.contains(sheet)), 200, info, 200);
         }
     };
@@ -115,7 +118,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, files);
         QWidget window;
         TMultiPageScan scan(db(), 1001, withDocument ? QVariant(2000) : QVariant());
-        scan.Run(output(), &window, Stack(sheets, blank));
+        int enabledDuring = 0;
+        scan.Run(output(), &window, Stack(sheets, blank, 0, &enabledDuring));
+        QCOMPARE(enabledDuring, 0);
         QVERIFY(window.isEnabled());
         QVariantList documents {2000};
         for (qlonglong document : scan.NewDocuments())
@@ -200,6 +205,21 @@ private Q_SLOTS:
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("ID")), QStringLiteral("2000"));
         QCOMPARE(m_screen->VyQFolders->RecordCount(), 10); // the test feeder's ten sheets, none blank
         QCOMPARE(TiffCompressions(fileBytes(output(QStringLiteral("feeder.tif")))), QList<int>(10, 4));
+    }
+
+    void aBlankSheetsDocumentBecomesCurrent()
+    {
+        m_sane.Write(QStringLiteral("Grid"));
+        m_screen = std::make_unique<Tzprojectdocsf>();
+        m_screen->InitScreen();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        m_screen->ScanAcquirer = Stack(5, {3});
+        m_dialogs->answerFile(output());
+        run(QStringLiteral("مسح عدة صور"));
+        QCOMPARE(m_screen->vyq2->RecordCount(), 2);
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("NAME")), QStringLiteral("Auto"));
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), 3); // the blank sheet and the two after it
+        QVERIFY(m_screen->isEnabled());
     }
 
     void withoutAScannerNothingIsAsked()
