@@ -1,15 +1,20 @@
 // The multi-page scan: each page a JPEG file row of the current document, a blank sheet starting a new
 // document, the output file holding every page, and the workspace enabled again however the scan ends.
+#include "KelRunCommandU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
 #include "tests/imaging/ImagingTestSupport.h"
 #include "tests/imaging/SaneTestConfig.h"
 
+#include "archive/FileExtractU.h"
 #include "archive/MultiScanU.h"
+#include "archive/editor/EditImageFormU.h"
+#include "archive/sample/SampleArchiveU.h"
 #include "archive/zprojectdocsU.h"
 #include "core/KelSetU.h"
 #include "framework/actions/KelactionsU.h"
 #include "imaging/ImagingErrorU.h"
+#include "imaging/view/ImageScrollBoxU.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,13 +80,8 @@ class TestMultiScan : public QObject, public TKelAppFixture<> {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void run(const QString& caption)
-    {
-        for (TKelAction* candidate : m_screen->FolderAction->Actions())
-            if (candidate->text() == caption)
-                return m_screen->FolderAction->RunAction(candidate);
-        QFAIL(qPrintable(caption));
-    }
+    // Runs a command of the files bar as its button does.
+    void run(const QString& caption) { KelRunCommand(*m_screen->FolderAction, caption); }
 
 private Q_SLOTS:
     void init()
@@ -220,6 +220,58 @@ private Q_SLOTS:
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("NAME")), QStringLiteral("Auto"));
         QCOMPARE(m_screen->VyQFolders->RecordCount(), 3); // the blank sheet and the two after it
         QVERIFY(m_screen->isEnabled());
+    }
+
+    // As a new user goes: scan a stack into a document of the sample archive, open a page in the
+    // editor, replace a file's content and open the old content from the versions tab.
+    void aWalkThroughTheSampleArchive()
+    {
+        qputenv("XDG_CACHE_HOME", m_dir.filePath(QStringLiteral("cache")).toLocal8Bit());
+        db().exec(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS")); // the sample goes into an empty archive
+        db().exec(QStringLiteral("DELETE FROM {archive}.VYPROJECTS"));
+        KelFillSampleArchive(db());
+        m_sane.Write(QStringLiteral("Grid"));
+        TScanner::Instance().UseFeeder = true;
+        m_screen = std::make_unique<Tzprojectdocsf>();
+        m_screen->InitScreen();
+        m_screen->PrepareScreen();
+        QSqlQuery sample = db().exec(QStringLiteral("SELECT PROJID, ID FROM {archive}.VYPROJ_DOCS ORDER BY ID"));
+        QVERIFY(sample.next());
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), sample.value(0)));
+        QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), sample.value(1)));
+        const int before = m_screen->VyQFolders->RecordCount();
+        m_dialogs->answerFile(output(QStringLiteral("walk.tif")));
+        run(QStringLiteral("مسح عدة صور"));
+        TScanner::Instance().UseFeeder = false;
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), before + 10);
+
+        QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("NAME"), QStringLiteral("name")));
+        int shownWidth = 0;
+        m_dialogs->answerDialog([&shownWidth](QDialog& dialog) {
+            shownWidth = dynamic_cast<TEditImageForm&>(dialog).ImageScrollBox->Graphic().Width();
+            return int(QDialog::Rejected);
+        });
+        run(QStringLiteral("تحرير صورة"));
+        QVERIFY2(qAbs(shownWidth - 1654) <= 1, "an A4 sheet at 200 dpi, as the device rounds it");
+
+        QFile text(m_dir.filePath(QStringLiteral("note.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("replaced");
+        text.close();
+        m_dialogs->answerFile(text.fileName());
+        run(QStringLiteral("تبديل محتوى الملف"));
+        QCOMPARE(m_screen->VyQFolders->AsString(QStringLiteral("NAME")), QStringLiteral("note.txt"));
+        QCOMPARE(m_screen->qVersions->RecordCount(), 1);
+        int versionWidth = 0;
+        m_dialogs->answerDialog([&versionWidth](QDialog& dialog) {
+            versionWidth = dynamic_cast<TEditImageForm&>(dialog).ImageScrollBox->Graphic().Width();
+            return int(QDialog::Rejected);
+        });
+        for (TKelAction* candidate : m_screen->KelActionList3->Actions())
+            if (candidate->text().isEmpty() && candidate->ActType() == TKelActionType::act_Custom)
+                m_screen->KelActionList3->RunAction(candidate);
+        QCOMPARE(versionWidth, shownWidth); // the scanned page the replacement kept
+        QCOMPARE(m_dialogs->unusedAnswers(), 0);
     }
 
     void withoutAScannerNothingIsAsked()
