@@ -40,12 +40,14 @@ void ReplaceContent(TKelConnection& connection, const QVariant& file, const QStr
         throw EKelError(QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, disk.errorString()));
     TKelTransaction transaction(connection);
     KelArchiveStore::copyFileToVersions(connection, file);
-    connection.run(QStringLiteral("files.replace_content"),
-                   {{QStringLiteral("file"), file},
-                    {QStringLiteral("name"), QFileInfo(path).fileName()},
-                    {QStringLiteral("ext"), KelStoredExtension(path)},
-                    {QStringLiteral("mime"), MimeTypeOfFile(path)},
-                    {QStringLiteral("content"), bytes}});
+    const QSqlQuery described = connection.run(QStringLiteral("files.replace_description"),
+                                               {{QStringLiteral("file"), file},
+                                                {QStringLiteral("name"), QFileInfo(path).fileName()},
+                                                {QStringLiteral("ext"), KelStoredExtension(path)},
+                                                {QStringLiteral("mime"), MimeTypeOfFile(path)}});
+    if (described.numRowsAffected() != 1)
+        throw EKelError(QStringLiteral("لا يوجد ملف برمز %1 لتبديل محتواه").arg(file.toString()));
+    KelArchiveStore::setFileContent(connection, file, bytes);
     transaction.commit();
 }
 } // namespace KelStoredFile

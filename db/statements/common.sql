@@ -214,8 +214,10 @@ SELECT ID, BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = :pid AND COAL
 -- name: files.version_content
 SELECT ID, FDATA AS BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE ID = :pid
 
--- name: files.replace_content
+-- The old content goes first, so that the description's stamp does not rewrite it (SQLite rewrites the
+-- whole row); the new content follows through archive.set_file_content.
+-- name: files.replace_description
 UPDATE {archive}.VYPROJ_DOCS_FOLDERS
-   SET NAME = :name, FILE_EXT = :ext, FILE_MIME = :mime, BIN_ON_DB = :content,
+   SET NAME = :name, FILE_EXT = :ext, FILE_MIME = :mime, BIN_ON_DB = NULL,
        FILE_OR_LOB = CASE WHEN COALESCE(FILE_OR_LOB, 0) = 0 THEN 1 ELSE FILE_OR_LOB END
  WHERE ID = :file AND COALESCE(ISFOLDER, 0) <> 1

@@ -237,6 +237,15 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->unusedAnswers(), 0);
     }
 
+    void aFolderRowIsNeverGivenContent()
+    {
+        QVERIFY_THROWS_EXCEPTION(EKelError,
+                                 KelStoredFile::ReplaceContent(db(), 3007, diskFile(QStringLiteral("x.txt"), "x")));
+        QCOMPARE(versions(3007), 0); // the version made first went with the refusal
+        QVERIFY(row(3007).value(3).isNull());
+        QCOMPARE(row(3007).value(0).toString(), QStringLiteral("مجلد"));
+    }
+
     void aVersionOpensWithItsOwnContent()
     {
         select(3002);
