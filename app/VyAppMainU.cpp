@@ -2,6 +2,7 @@
 
 #include "admin/KelAdminU.h"
 #include "app/VyMenusU.h"
+#include "archive/FileExtractU.h"
 #include "archive/GeneralTemplateU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "core/kelDbU.h"
@@ -21,6 +22,7 @@ TVyMyApp::TVyMyApp(QObject* owner) : TKelFormApp(owner)
     AppData.setDbUserName(settings.value(QStringLiteral("DbUserName"), QStringLiteral("vydms")).toString());
     AppData.setDBPasswd(settings.value(QStringLiteral("DBPasswd")).toString());
     KelReadImagingSettings(settings, TGraphicFormats::Instance(), TImageDecoder::Instance());
+    KelRemoveOldExtracts(); // opened files are copies the program made; a week is long enough to look at them
     AppData.setProgID(QStringLiteral("vydms"));
     AppData.setDbmgruser(QStringLiteral("vymanager_21"));
     AppData.setVersionMajor(1);

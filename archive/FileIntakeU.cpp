@@ -39,14 +39,6 @@ QString unreadable(const QString& path, const QString& reason)
     return QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, reason);
 }
 
-// The extension without its dot, cut to what FILE_EXT holds (whole characters).
-QString storedExtension(const QString& path)
-{
-    const QList<uint> characters = QFileInfo(path).suffix().toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
-                             std::min(characters.size(), ExtensionLength));
-}
-
 // A file read front to back in pieces, never mapped: a file that shrinks
 // under the reader is an error, not a fault of the process.  A file that
 // cannot be read, or that ends before or after the size it had when it was
@@ -244,7 +236,7 @@ private:
         const QString mimeType = MimeTypeOfFile(path);
         TFileContent content(path);
         const QVariantList row{m_reserved.at(index), m_target.projectId, m_target.documentId, 0, QFileInfo(path).fileName(),
-                               QStringLiteral("ضمن قاعدة البيانات"), 1, m_target.folderId, mimeType, storedExtension(path)};
+                               QStringLiteral("ضمن قاعدة البيانات"), 1, m_target.folderId, mimeType, KelStoredExtension(path)};
         if (TCheckedImage::applies(path, mimeType)) {
             TCheckedImage image(content, path, mimeType);
             writer.add(row, image.source());
@@ -281,4 +273,11 @@ QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& f
                                 const std::function<bool(int done, int total)>& progress)
 {
     return TImport(connection, files, target, progress).run();
+}
+
+QString KelStoredExtension(const QString& path)
+{
+    const QList<uint> characters = QFileInfo(path).suffix().toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             std::min(characters.size(), ExtensionLength));
 }

@@ -9,6 +9,8 @@
 // The MIME type a file's extension names; "application/octet-stream" when
 // it names none.  Never empty.
 QString MimeTypeOfFile(const QString& fileName);
+// The file's extension without its dot, cut to what FILE_EXT holds (whole characters).
+QString KelStoredExtension(const QString& path);
 
 // Where imported files go: the document (and its project), and the folder
 // row they are filed under (null for the document's top level).

@@ -4,7 +4,9 @@
 #include "archive/AddSunU.h"
 #include "archive/ArchiveStoreU.h"
 #include "archive/DocumentContentsU.h"
+#include "archive/FileExtractU.h"
 #include "archive/FileIntakeU.h"
+#include "archive/StoredFileU.h"
 #include "archive/TemplateUnit.h"
 #include "archive/editor/EditImageFormU.h"
 #include "core/KelAppU.h"
@@ -22,8 +24,10 @@
 #include "framework/controls/KelStandardU.h"
 #include "framework/tree/KelTreeU.h"
 #include "framework/actions/KelactionsU.h"
+#include "imaging/formats/GraphicFormatsU.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +45,7 @@ const QString Tzprojectdocsf::NoDocumentRefusal = QStringLiteral("لا يوجد 
 const QString Tzprojectdocsf::DocumentDeleteQuestion =
     QStringLiteral("هل تريد حذف المستند المحدد؟ يحتوي المستند على %1 ملف، وستحذف معه مجلداته وملفاته وإصداراتها وبيانات قالبه.");
 const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نقل المشروع إلى نفسه أو إلى أحد فروعه");
+const QString Tzprojectdocsf::NoScannerNotice = QStringLiteral("A scanner is not configured on your computer");
 
 namespace {
 void reopen(TKelSet& set)
@@ -78,7 +83,7 @@ QWidget* titledStrip(const QString& caption, QWidget* parent)
 }
 } // namespace
 
-Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent)
+Tzprojectdocsf::Tzprojectdocsf(QWidget* parent) : TVyPmain(parent), ScanAcquirer(KelScannerAcquirer())
 {
     TKelConnection& db = connection();
     VyQ->setKelServerDB(&db);
@@ -242,10 +247,13 @@ void Tzprojectdocsf::declareActions()
     custom(FolderAction, QStringLiteral("تحرير صورة"), 100, [this] { EditFilePict(); });
     custom(FolderAction, QStringLiteral("إضافة صورة"), 120, [this] { AddPicture(); });
     custom(FolderAction, QStringLiteral("مسح صورة"), 120, [this] { ScanOnePicture(); });
+    custom(FolderAction, QStringLiteral("مسح عدة صور"), 120, [this] { MultiScan(); });
+    custom(FolderAction, QStringLiteral("تبديل محتوى الملف"), 120, [this] { ReplaceFileContent(); });
 
     KelActionList3->AddAction(TKelActionType::Anv_nav);
     KelActionList3->AddAction(TKelActionType::act_seprator);
     KelActionList3->AddAction(TKelActionType::AData_Refresh)->setShortcut(QKeySequence(Qt::Key_F5));
+    custom(KelActionList3, QString(), 100, [this] { OpenVersion(); })->BtnShowCaption = false;
 
     PlaceActionBar(*VyRActions);
     for (TKelActionList* list : {VyRActions2, FolderAction, KelActionList3}) {
@@ -325,6 +333,8 @@ void Tzprojectdocsf::declareRights()
     needs(FolderAction, captioned(QStringLiteral("إضافة مجلد")), QStringLiteral("FILEADDFOLDER"));
     needs(FolderAction, captioned(QStringLiteral("إضافة صورة")), QStringLiteral("CANADDFILES"));
     needs(FolderAction, captioned(QStringLiteral("مسح صورة")), QStringLiteral("CANSCAN"));
+    needs(FolderAction, captioned(QStringLiteral("مسح عدة صور")), QStringLiteral("CANSCAN"));
+    needs(FolderAction, captioned(QStringLiteral("تبديل محتوى الملف")), QStringLiteral("FILEUPDT"));
 
     // The lists' own writes are checked too, so a write that bypasses the buttons is refused.
     vyq2->BeforePost = [this](TKelSet& set) {
@@ -544,16 +554,104 @@ void Tzprojectdocsf::AddFolder()
 
 void Tzprojectdocsf::EditFilePict()
 {
-    if (!VyQFolders->Active() || VyQFolders->IsEmpty()
-        || !KelOpensInImageEditor(VyQFolders->AsString(QStringLiteral("FILE_MIME"))))
+    if (!VyQFolders->Active() || VyQFolders->IsEmpty())
         return;
-    const QVariant document = keyOf(vyq2);
     const QVariant file = keyOf(VyQFolders);
+    if (!KelOpensInImageEditor(VyQFolders->AsString(QStringLiteral("FILE_MIME")))) {
+        const bool inDatabase = VyQFolders->Value(QStringLiteral("FILE_OR_LOB")).toInt() > 0;
+        openOutside(file, KelStoredFile::ContentStatement, inDatabase);
+        return;
+    }
+    const QVariant document = keyOf(vyq2);
     TEditImageForm editor(this, &connection());
     editor.SetPermissions(Rights.Has(QStringLiteral("CANANNOT")), Rights.Has(QStringLiteral("CANPRINT")));
     editor.OpenArchiveImage(file, keyOf(VyQFolders, "DOCID"));
     KelDialogs().exec(editor);
     showDocument(document, file); // a page saved as a file of its own shows
+}
+
+void Tzprojectdocsf::openOutside(const QVariant& key, const QString& statementKey, bool inDatabase)
+{
+    KelDialogs().message(this, TKelDialogs::Kind::Information, QString(), KelStoredFile::NotAnImageNotice,
+                         QMessageBox::Ok);
+    if (inDatabase) // content kept outside the database is not opened
+        KelStoredFile::OpenWithDesktop(this, connection(), key, statementKey,
+                                       VyQFolders->AsString(QStringLiteral("NAME")),
+                                       VyQFolders->AsString(QStringLiteral("FILE_EXT")));
+}
+
+void Tzprojectdocsf::OpenVersion()
+{
+    if (!qVersions->Active() || qVersions->IsEmpty())
+        return;
+    const QVariant version = keyOf(qVersions);
+    if (!KelOpensInImageEditor(qVersions->AsString(QStringLiteral("FILE_MIME")))) {
+        openOutside(version, KelStoredFile::VersionStatement);
+        return;
+    }
+    // The version's own picture, from a copy: a save there never reaches the archive.
+    const QString copy =
+        ExtractToTemp(connection(), version, KelStoredFile::VersionStatement,
+                      VyQFolders->AsString(QStringLiteral("NAME")), qVersions->AsString(QStringLiteral("FILEFORMAT")));
+    if (copy.isEmpty()) {
+        KelDialogs().message(this, TKelDialogs::Kind::Information, QString(), KelStoredFile::CannotOpenNotice,
+                             QMessageBox::Ok);
+        return;
+    }
+    TEditImageForm editor(this, &connection());
+    editor.OpenImageFile(copy);
+    KelDialogs().exec(editor);
+}
+
+void Tzprojectdocsf::ReplaceFileContent()
+{
+    if (!VyQFolders->Active() || VyQFolders->IsEmpty())
+        return;
+    if (VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1) {
+        KelDialogs().message(this, TKelDialogs::Kind::Information, QString(), KelStoredFile::FolderRefusal,
+                             QMessageBox::Ok);
+        throw EKelAbort(); // nothing replaced: no success to report
+    }
+    const QString path = KelDialogs().openFileName(this, QString(), QString(), QStringLiteral("*.*"));
+    if (path.isEmpty())
+        throw EKelAbort();
+    const QVariant file = keyOf(VyQFolders);
+    KelStoredFile::ReplaceContent(connection(), file, path);
+    showDocument(keyOf(vyq2), file); // the new name and the new version show
+}
+
+void Tzprojectdocsf::MultiScan()
+{
+    if (!keyOf(VyQ).isValid())
+        throw EKelError(NoProjectRefusal);
+    if (!TScanner::Instance().Available()) {
+        KelDialogs().message(this, TKelDialogs::Kind::Information, QString(), NoScannerNotice, QMessageBox::Ok);
+        throw EKelAbort();
+    }
+    const TGraphicFormats& formats = TGraphicFormats::Instance();
+    QString output = KelDialogs().saveFileName(this, QStringLiteral("Output file name"), QString(),
+                                               formats.DialogFilter(QStringLiteral("PDF")) + QStringLiteral(";;")
+                                                   + formats.DialogFilter(QStringLiteral("TIF")));
+    if (output.isEmpty())
+        throw EKelAbort();
+    if (QFileInfo(output).suffix().isEmpty())
+        output += QStringLiteral(".tif"); // the dialog's default extension
+    TMultiPageScan scan(connection(), keyOf(VyQ), keyOf(vyq2));
+    // Parentless: the workspace and its children are disabled while the stack is scanned.
+    QProgressDialog progress(QStringLiteral("جاري مسح الصفحات..."), QStringLiteral("إيقاف بعد الصفحة الحالية"), 0, 0);
+    progress.setMinimumDuration(0);
+    progress.show();
+    const auto step = [&progress](int pages) {
+        progress.setLabelText(QStringLiteral("تم مسح %1 صفحة").arg(pages));
+        return !progress.wasCanceled();
+    };
+    try {
+        scan.Run(output, this, ScanAcquirer, step);
+    } catch (const EKelError&) {
+        showDocument(scan.Document()); // what was stored shows; the command reports the failed page
+        throw;
+    }
+    showDocument(scan.Document());
 }
 
 void Tzprojectdocsf::ScanOnePicture()

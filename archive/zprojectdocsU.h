@@ -2,6 +2,7 @@
 // The archive's main screen: the project tree, the documents of the chosen
 // project, the folders and files of the chosen document and the versions of
 // the chosen file, each list following the one above it.
+#include "archive/MultiScanU.h"
 #include "archive/rights/ProjectRightsU.h"
 #include "framework/screens/VyPMainU.h"
 
@@ -28,6 +29,9 @@ public:
     // Asked before a document is deleted; %1 is the number of its files.
     static const QString DocumentDeleteQuestion;
     static const QString CycleRefusal;
+    static const QString NoScannerNotice;
+    // How the multi-page scan acquires its pages: the scanner, or pages from memory in tests.
+    TPageAcquirer ScanAcquirer;
 
     explicit Tzprojectdocsf(QWidget* parent = nullptr);
     ~Tzprojectdocsf() override;
@@ -59,6 +63,12 @@ public:
     // The image editor on the current file row, or on a new page of the current document.
     void EditFilePict();
     void ScanOnePicture();
+    // Scans a stack into a TIFF or PDF file and into the archive, a blank sheet starting a new document.
+    void MultiScan();
+    // The current file row takes a file from disk; its old content becomes a version.
+    void ReplaceFileContent();
+    // The current version: a picture in the editor, any other file with the desktop's program.
+    void OpenVersion();
     void DeleteDocument();
     void PrivShow();
 
@@ -80,6 +90,8 @@ private:
     // `document`; then to `row` among its files when given.
     void showDocument(const QVariant& document, const QVariant& row = QVariant());
     void projectNotFound(const QString& typed);
+    // A file or version that is no picture: the notice, then the desktop's program when the content is stored.
+    void openOutside(const QVariant& key, const QString& statementKey, bool inDatabase = true);
     void refusePopulatedProject(TKelSet& projects);
     // The current document, or an Arabic refusal when there is none.
     QVariant requireDocument() const;

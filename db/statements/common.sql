@@ -190,7 +190,7 @@ DELETE FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE ID = :id
 -- name: editor.file_row
 SELECT ID, PROJID, DOCID, PRNT, NAME, FILE_EXT, FILE_MIME, BIN_ON_DB
   FROM {archive}.VYPROJ_DOCS_FOLDERS
- WHERE ID = :file AND ISFOLDER = 0
+ WHERE ID = :file AND COALESCE(ISFOLDER, 0) <> 1
 
 -- name: editor.insert_file_row
 INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, FILE_OR_LOB, PRNT, FILE_MIME, FILE_EXT)
@@ -404,3 +404,28 @@ SELECT count(*) FROM {manager}.KEL_USER_ROLE WHERE USRNAME = :user AND ROLEID = 
 
 -- name: rights.insert_user_role
 INSERT INTO {manager}.KEL_USER_ROLE (ID, USRNAME, ROLEID, PROGID) VALUES (:id, :user, :role, :program)
+-- The multi-page scan: a document a blank sheet starts, and each page as a JPEG file row.
+
+-- name: scan.insert_document
+INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME, ZSTATUSID, ISDELETED)
+VALUES (:id, :project, 'Auto', 1, 'no')
+
+-- name: scan.insert_page
+INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, FILE_OR_LOB, FILE_MIME, FILE_EXT, BIN_ON_DB)
+VALUES (:id, :project, :document, 0, 'name', 'path', 1, 'image/jpeg', 'jpg', :content)
+
+-- Stored files: their content read out, and replaced (the old one kept as a version first).
+
+-- name: files.content
+SELECT ID, BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = :pid AND COALESCE(ISFOLDER, 0) <> 1
+
+-- name: files.version_content
+SELECT ID, FDATA AS BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE ID = :pid
+
+-- The old content goes first, so that the description's stamp does not rewrite it (SQLite rewrites the
+-- whole row); the new content follows through archive.set_file_content.
+-- name: files.replace_description
+UPDATE {archive}.VYPROJ_DOCS_FOLDERS
+   SET NAME = :name, FILE_EXT = :ext, FILE_MIME = :mime, BIN_ON_DB = NULL,
+       FILE_OR_LOB = CASE WHEN COALESCE(FILE_OR_LOB, 0) = 0 THEN 1 ELSE FILE_OR_LOB END
+ WHERE ID = :file AND COALESCE(ISFOLDER, 0) <> 1

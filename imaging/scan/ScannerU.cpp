@@ -1,6 +1,7 @@
 #include "imaging/scan/ScannerU.h"
 
 #include "imaging/ImagingErrorU.h"
+#include "imaging/scan/DisabledWindowU.h"
 #include "imaging/scan/ScanSourceDialogU.h"
 
 #include <QEventLoop>
@@ -24,26 +25,6 @@ EImagingError NotOpen()
 {
     return EImagingError(QStringLiteral("SANE source must be open; OpenSource not called"));
 }
-
-// Keeps a window disabled while it lives, and enabled again on every way out.
-class TDisabledWindow {
-public:
-    explicit TDisabledWindow(QObject* context) : m_window(qobject_cast<QWidget*>(context))
-    {
-        if (m_window)
-            m_window->setEnabled(false);
-    }
-    ~TDisabledWindow()
-    {
-        if (m_window)
-            m_window->setEnabled(true);
-    }
-    TDisabledWindow(const TDisabledWindow&) = delete;
-    TDisabledWindow& operator=(const TDisabledWindow&) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-};
 
 // One acquisition: a reader thread scans pages into a queue, and the user-interface
 // thread hands them to the caller one at a time in the order they were scanned.  The

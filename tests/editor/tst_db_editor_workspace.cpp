@@ -1,5 +1,6 @@
 // The workspace's way into the image editor: "تحرير صورة" opens the current file row, "مسح صورة" a new
 // page of the current document, and the files list shows what the editor stored once it closes.
+#include "KelRunCommandU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
@@ -21,13 +22,7 @@ class TestEditorWorkspace : public QObject, public TKelAppFixture<> {
     void exec(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
 
     // Runs a command of the files bar as its button does.
-    void run(const QString& caption)
-    {
-        for (TKelAction* candidate : m_screen->FolderAction->Actions())
-            if (candidate->text() == caption)
-                return m_screen->FolderAction->RunAction(candidate);
-        QFAIL(qPrintable(caption));
-    }
+    void run(const QString& caption) { KelRunCommand(*m_screen->FolderAction, caption); }
 
 private Q_SLOTS:
     void init()

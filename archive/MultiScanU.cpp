@@ -1,0 +1,138 @@
+#include "archive/MultiScanU.h"
+
+#include "archive/editor/ImageSaveFormatU.h"
+#include "db/KelErrorsU.h"
+#include "db/KelSequencesU.h"
+#include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/scan/DisabledWindowU.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+const QString TMultiPageScan::PageFailure = QStringLiteral("تعذر مسح الصفحة %1، وبقيت الصفحات التي قبلها محفوظة: %2");
+
+namespace {
+// Ends the acquisition after the page just stored; not an error.
+struct TScanStopped {};
+
+// The output's writer goes before its file (a PDF writer finishes its file when freed), however the scan ends.
+class TOutputClosed {
+public:
+    explicit TOutputClosed(TScanInfo& info) : m_info(info) {}
+    ~TOutputClosed()
+    {
+        m_info.OutputGraphic.reset();
+        m_info.OutputStream.reset();
+    }
+    TOutputClosed(const TOutputClosed&) = delete;
+    TOutputClosed& operator=(const TOutputClosed&) = delete;
+
+private:
+    TScanInfo& m_info;
+};
+} // namespace
+
+TPageAcquirer KelScannerAcquirer()
+{
+    return [](TScanInfo& info, const TScannedPageEvent& onPage, QObject* context) {
+        TScanner& scanner = TScanner::Instance();
+        scanner.ShowUserInterface = false;
+        scanner.XResolution = 200;
+        scanner.YResolution = 200;
+        scanner.SetPixelType(0); // black and white, one bit per pixel
+        scanner.OpenSource();
+        try {
+            scanner.Acquire(info, onPage, context);
+        } catch (...) {
+            scanner.CloseSource();
+            throw;
+        }
+        scanner.CloseSource();
+    };
+}
+
+TMultiPageScan::TMultiPageScan(TKelConnection& connection, const QVariant& project, const QVariant& document)
+    : m_connection(connection), m_project(project), m_document(document)
+{
+}
+
+void TMultiPageScan::Run(const QString& outputFile, QWidget* window, const TPageAcquirer& acquire,
+                         const std::function<bool(int pages)>& progress)
+{
+    TScanInfo info;
+    info.MultiPage = true;
+    TOutputClosed closed(info);
+    OpenOutput(info, outputFile);
+    TDisabledWindow disabled(window);
+    const TScannedPageEvent onPage = [this, &progress](QObject*, std::unique_ptr<TDibGraphic> page, double x,
+                                                       TScanInfo& scanned, double y) {
+        HandlePage(std::move(page), x, y, scanned);
+        if (progress && !progress(scanned.PageCount))
+            throw TScanStopped();
+    };
+    try {
+        acquire(info, onPage, window);
+    } catch (const TScanStopped&) {
+        // what is stored stays; the output file holds the same pages
+    } catch (const EKelAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        const auto* kel = dynamic_cast<const EKelError*>(&error);
+        throw EKelError(
+            PageFailure.arg(info.PageCount + 1).arg(kel ? kel->message() : QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void TMultiPageScan::OpenOutput(TScanInfo& info, const QString& fileName) const
+{
+    info.OutputFileName = fileName;
+    info.OutputGraphic = TGraphicFormats::Instance().CreateForFileName(fileName);
+    info.OutputStream = std::make_unique<QFile>(fileName);
+    if (!info.OutputStream->open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw EKelError(QStringLiteral("تعذر إنشاء الملف %1: %2").arg(fileName, info.OutputStream->errorString()));
+}
+
+void TMultiPageScan::WriteOutputPage(const TDibGraphic& page, double xResolution, double yResolution,
+                                     TScanInfo& info) const
+{
+    TDibGraphic& writer = *info.OutputGraphic;
+    writer.Assign(page);
+    writer.SetResolution(xResolution, yResolution);
+    ApplyArchiveSaveOptions(writer); // TIFF: Group 4 for black and white
+    if (info.PageCount == 0)
+        writer.SaveToStream(*info.OutputStream);
+    else
+        writer.AppendToStream(*info.OutputStream);
+}
+
+void TMultiPageScan::StartDocument()
+{
+    const qlonglong key = KelNextKey(m_connection);
+    m_connection.run(QStringLiteral("scan.insert_document"),
+                     {{QStringLiteral("id"), key}, {QStringLiteral("project"), m_project}});
+    m_document = key;
+    m_newDocuments << key;
+}
+
+void TMultiPageScan::HandlePage(std::unique_ptr<TDibGraphic> page, double xResolution, double yResolution,
+                                TScanInfo& info)
+{
+    WriteOutputPage(*page, xResolution, yResolution, info);
+    Statistics = ComputePageStatistics(*page);
+    Blank = IsBlankPage(Statistics);
+    const QByteArray jpeg = KelEncodePage(*page, QStringLiteral("jpg"));
+    {
+        TKelTransaction transaction(m_connection);
+        // Without a document the first page starts one, as a blank page does.
+        if (Blank || m_document.toString().isEmpty())
+            StartDocument();
+        m_connection.run(QStringLiteral("scan.insert_page"),
+                         {{QStringLiteral("id"), KelNextKey(m_connection)},
+                          {QStringLiteral("project"), m_project},
+                          {QStringLiteral("document"), m_document},
+                          {QStringLiteral("content"), jpeg}});
+        transaction.commit();
+    }
+    ++info.PageCount;
+    QCoreApplication::processEvents(); // the progress shows between pages
+}
