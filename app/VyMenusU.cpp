@@ -1,5 +1,6 @@
 #include "app/VyMenusU.h"
 
+#include "archive/search/SearchDocs.h"
 #include "archive/zprojectdocsU.h"
 
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
@@ -16,10 +17,11 @@ void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMe
 
 void VyRegisterArchiveMenus(TKelPages& pages)
 {
-    // An entry is added here when its screen exists; the searches and the
-    // mailbox join their groups the same way.  The privileges screens opened
+    // An entry is added here when its screen exists; the mailbox joins its
+    // group the same way.  The privileges screens opened
     // from the workspace join with RegisterScreen.
     VyRegisterGroup(pages, QStringLiteral("المشروع"), {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}});
-    VyRegisterGroup(pages, QStringLiteral("البحث"), {});
+    VyRegisterGroup(pages, QStringLiteral("البحث"),
+                    {{QStringLiteral("  البحث عن المستندات"), KelScreenClass<TFSearchDocs>()}});
     VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"), {});
 }
