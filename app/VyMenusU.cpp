@@ -1,6 +1,7 @@
 #include "app/VyMenusU.h"
 
 #include "archive/search/SearchDocs.h"
+#include "archive/search/SearchFolders.h"
 #include "archive/zprojectdocsU.h"
 
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
@@ -22,6 +23,7 @@ void VyRegisterArchiveMenus(TKelPages& pages)
     // from the workspace join with RegisterScreen.
     VyRegisterGroup(pages, QStringLiteral("المشروع"), {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}});
     VyRegisterGroup(pages, QStringLiteral("البحث"),
-                    {{QStringLiteral("  البحث عن المستندات"), KelScreenClass<TFSearchDocs>()}});
+                    {{QStringLiteral("  البحث عن المستندات"), KelScreenClass<TFSearchDocs>()},
+                     {QStringLiteral("  البحث عن الملفات"), KelScreenClass<TFSearchFolders>()}});
     VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"), {});
 }
