@@ -3,6 +3,7 @@
 #include "archive/GeneralTemplateU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "archive/TemplateInstallerU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
@@ -104,10 +105,28 @@ int installTemplate(TKelApp& app, const QString& file, const QString& service, c
     return 0;
 }
 
+// Writes every document's searchable text again, with a progress line.
+int reindex(TKelApp& app, const QString& service, QTextStream& out)
+{
+    TKelConnection connection(QStringLiteral("vydms_reindex"));
+    openAsAdministrator(app, connection, service);
+    TKelSchema::upgrade(connection);
+    int last = -1;
+    KelReindexSearchTexts(connection, [&out, &last](int done, int total) {
+        const int percent = done * 100 / total;
+        if (percent != last || done == total)
+            out << QStringLiteral("\rفهرسة نصوص البحث: %1 من %2").arg(done).arg(total) << Qt::flush;
+        last = percent;
+    });
+    out << Qt::endl << QStringLiteral("تمت فهرسة نصوص البحث") << Qt::endl;
+    return 0;
+}
+
 void usage(QTextStream& err)
 {
-    err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE |"
-           " --install-template FILE SERVICE [PROJECT]]"
+    err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE "
+           "|"
+           " --install-template FILE SERVICE [PROJECT] | --reindex SERVICE]"
         << Qt::endl;
 }
 } // namespace
@@ -129,6 +148,8 @@ int VyRunCommand(TKelApp& app, const QStringList& arguments, QTextStream& input,
             return fillSampleArchive(app, args.at(1), out);
         if (command == QLatin1String("--install-template") && (args.size() == 3 || args.size() == 4))
             return installTemplate(app, args.at(1), args.at(2), args.value(3), out);
+        if (command == QLatin1String("--reindex") && args.size() == 2)
+            return reindex(app, args.at(1), out);
     } catch (const EKelError& error) {
         err << error.message() << Qt::endl;
         return 1;

@@ -2,6 +2,7 @@
 
 #include "archive/search/SearchDocs.h"
 #include "archive/search/SearchFolders.h"
+#include "archive/search/SearchFull.h"
 #include "archive/zprojectdocsU.h"
 
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
@@ -24,6 +25,7 @@ void VyRegisterArchiveMenus(TKelPages& pages)
     VyRegisterGroup(pages, QStringLiteral("المشروع"), {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}});
     VyRegisterGroup(pages, QStringLiteral("البحث"),
                     {{QStringLiteral("  البحث عن المستندات"), KelScreenClass<TFSearchDocs>()},
-                     {QStringLiteral("  البحث عن الملفات"), KelScreenClass<TFSearchFolders>()}});
+                     {QStringLiteral("  البحث عن الملفات"), KelScreenClass<TFSearchFolders>()},
+                     {QStringLiteral("  البحث العــــــام"), KelScreenClass<TFSearchFull>()}});
     VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"), {});
 }

@@ -4,6 +4,7 @@
 #include "db/KelDialectU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelIdentifierU.h"
+#include "db/KelSearchTextU.h"
 
 namespace {
 // An empty box asks for nothing: its parameter is NULL.
@@ -96,4 +97,51 @@ QList<QPair<QString, QString>> KelTemplateFieldTitles(TKelConnection& connection
     while (query.next())
         fields.append({query.value(0).toString(), query.value(1).toString()});
     return fields;
+}
+
+namespace {
+// GLOB has no escape character: its wildcards stand for themselves inside brackets.
+QString globLiteral(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') ? QStringLiteral("[%1]").arg(c)
+                                                                                       : QString(c);
+    return out;
+}
+} // namespace
+
+TSearchStatement KelFullSearchStatement(TKelConnection& connection, const QString& typed)
+{
+    const QString needle = KelSearchText(typed);
+    // Each backend's text names the pattern it reads.
+    return {connection.statement(QStringLiteral("search.full")),
+            {{QStringLiteral("needle"), needle},
+             {QStringLiteral("glob"), QLatin1Char('*') + globLiteral(needle) + QLatin1Char('*')},
+             {QStringLiteral("like"), KelSubstringPattern(needle)}}};
+}
+
+QPair<int, int> KelFindSearchText(const QString& shown, const QString& typed)
+{
+    const QString needle = KelSearchText(typed);
+    if (needle.isEmpty())
+        return {0, 0};
+    // The search form of each character of `shown`, and where each came from.
+    QString form;
+    QList<int> origin;
+    for (int i = 0; i < shown.size(); ++i) {
+        const QString piece = KelSearchText(shown.mid(i, 1));
+        form += piece;
+        for (int k = 0; k < piece.size(); ++k)
+            origin.append(i);
+    }
+    const int at = int(form.indexOf(needle));
+    if (at < 0)
+        return {0, 0};
+    const int start = origin.at(at);
+    int end = origin.at(at + needle.size() - 1) + 1;
+    // Marks after the last letter belong to the match too.
+    while (end < shown.size() && KelSearchText(shown.mid(end, 1)).isEmpty())
+        ++end;
+    return {start, end - start};
 }

@@ -50,3 +50,10 @@ TSearchStatement KelFileSearchStatement(TKelConnection& connection, const TFileS
 
 // The template's data fields in their order: (column, caption).
 QList<QPair<QString, QString>> KelTemplateFieldTitles(TKelConnection& connection, const QString& templateKey);
+
+// The general search for `typed` (any part of a text, in its search form);
+// empty lists every text.
+TSearchStatement KelFullSearchStatement(TKelConnection& connection, const QString& typed);
+// Where the typed text lies in `shown` as its search form finds it: start and
+// length in `shown`; a length of 0 when it is not there.
+QPair<int, int> KelFindSearchText(const QString& shown, const QString& typed);

@@ -218,3 +218,29 @@ SELECT F.ID, F.PROJID, F.DOCID, F.ISFOLDER, F.NAME, F.PATH, F.PRNT, F.NOTES, F.V
 
 -- name: search.template_fields
 SELECT NAME, NAME_AR FROM {archive}.T_METADATA_FLDS WHERE METAID = :template ORDER BY ID
+
+-- The general search: texts whose search form (kel_search_text) holds the
+-- typed text's (the parameter needle); glob is that text as a GLOB pattern
+-- over the trigram index.
+-- name: search.full
+SELECT X.ID, X.MTNAME, X.MTEXT, X.MASTERID, X.DOCID, D.PROJID, T.mParents AS MPARENTS, D.ZTMPLTID AS DOCTMPLID
+  FROM (SELECT S.ID, S.MTNAME, S.MTEXT, S.MASTERID, COALESCE(S.MASTERID, S.ID) AS DOCID
+          FROM {archive}.FULLSEARCH_MASTER S
+         WHERE S.ID IN (SELECT rowid FROM {archive}.FULLSEARCH_INDEX WHERE NTEXT GLOB :glob AND length(:needle) >= 3
+                        UNION ALL -- the index finds pieces of three characters; a shorter text is looked for in every row
+                        SELECT rowid FROM {archive}.FULLSEARCH_INDEX WHERE (NTEXT || '') GLOB :glob AND length(:needle) < 3)) X
+  LEFT JOIN {archive}.VYPROJ_DOCS D ON D.ID = X.DOCID
+  LEFT JOIN {archive}.V_PROJECT_TREE T ON T.ID = D.PROJID
+ ORDER BY X.DOCID, X.ID
+
+-- name: search.document_text_source
+SELECT NAME, NOTES, ZTMPLTID, PROJID FROM {archive}.VYPROJ_DOCS WHERE ID = :document
+
+-- name: search.delete_document_text
+DELETE FROM {archive}.FULLSEARCH_MASTER WHERE ID = :document AND MASTERID IS NULL
+
+-- name: search.insert_document_text
+INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID) VALUES (:document, :name, :text, NULL)
+
+-- name: search.all_documents
+SELECT ID FROM {archive}.VYPROJ_DOCS ORDER BY ID

@@ -77,7 +77,7 @@ private Q_SLOTS:
             << admin << QStringList()
             << QStringList{"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|حول البرنامج|إغلاق البرنامج",
                            "  مستخدم  =تغيير كلمة المرور", "  المشروع  =  المشروع",
-                           "  البحث  =  البحث عن المستندات|  البحث عن الملفات", "  البريد الإلكتروني  ="};
+                           "  البحث  =  البحث عن المستندات|  البحث عن الملفات|  البحث العــــــام", "  البريد الإلكتروني  ="};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
