@@ -221,6 +221,31 @@ private Q_SLOTS:
             QStringLiteral("أمر عاجل صيانة المبنى"));
     }
 
+    void aHitShowsItsDocumentsTemplateDataReadOnly()
+    {
+        installMemo();
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (903, 1, 'تعميم')"));
+        run(QStringLiteral("INSERT INTO {archive}.TPL_MEMO (ID, TOPIC) VALUES (903, 'الدوام الصيفي')"));
+        addText(904, QStringLiteral("صفحة التعميم"), 903);
+        QString topic;
+        bool readOnly = false;
+        m_dialogs->answerDialog([&](QDialog& dialog) {
+            auto* form = qobject_cast<TTemplateForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            topic = form->MasterSet.AsString(QStringLiteral("TOPIC"));
+            readOnly = !form->InputEdits.isEmpty() && form->InputEdits.at(0)->isReadOnly();
+            form->reject();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(found(QStringLiteral("التعميم")), QStringList{QStringLiteral("904")});
+        m_screen->BitBtn2->click();
+        QCOMPARE(topic, QStringLiteral("الدوام الصيفي"));
+        QVERIFY(readOnly);
+        QVERIFY(m_dialogs->messageTexts().isEmpty()); // nothing to save, so no question on closing
+        QCOMPARE(KelScalar(db(), QStringLiteral("SELECT count(*) FROM {archive}.TPL_MEMO")).toInt(), 1);
+    }
+
     void theMatchIsFoundInTheShownText_data()
     {
         QTest::addColumn<QString>("shown");
