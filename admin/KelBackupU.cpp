@@ -110,7 +110,9 @@ void KelPrepareBackupTool(TVyDosCommand& command, const TKelBackupSource& source
         command.Arguments = {QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
                              QStringLiteral("--file"),          dumpFile,
                              QStringLiteral("--schema"),        source.Names.manager,
-                             QStringLiteral("--schema"),        source.Names.archive};
+                             QStringLiteral("--schema"),        source.Names.archive,
+                             // the extensions the schemas' indexes use travel with them
+                             QStringLiteral("--extension"),     QStringLiteral("pg_trgm")};
         command.Environment = KelLibpqEnvironment(source);
     } else {
         // SQLite's own online backup: a consistent copy while others write.

@@ -5,6 +5,7 @@
 #include "archive/sample/SampleArchiveU.h"
 #include "archive/TemplateInstallerU.h"
 #include "archive/rights/RoleGrantU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "core/KelAppU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
@@ -161,11 +162,28 @@ int grantRole(TKelApp& app, const QString& user, const QString& role, const QStr
     return 0;
 }
 
+// Writes every document's searchable text again, with a progress line.
+int reindex(TKelApp& app, const QString& service, QTextStream& out)
+{
+    TKelConnection connection(QStringLiteral("vydms_reindex"));
+    openAsAdministrator(app, connection, service);
+    TKelSchema::upgrade(connection);
+    int last = -1;
+    KelReindexSearchTexts(connection, [&out, &last](int done, int total) {
+        const int percent = done * 100 / total;
+        if (percent != last || done == total)
+            out << QStringLiteral("\rفهرسة نصوص البحث: %1 من %2").arg(done).arg(total) << Qt::flush;
+        last = percent;
+    });
+    out << Qt::endl << QStringLiteral("تمت فهرسة نصوص البحث") << Qt::endl;
+    return 0;
+}
+
 void usage(QTextStream& err)
 {
     err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE |"
            " --install-template FILE SERVICE [PROJECT] | --backup SERVICE FILE | --restore FILE SERVICE [--replace] |"
-           " --grant-role USER ROLE [SERVICE]]"
+           " --grant-role USER ROLE [SERVICE] | --reindex SERVICE]"
         << Qt::endl;
 }
 } // namespace
@@ -194,6 +212,8 @@ int VyRunCommand(TKelApp& app, const QStringList& arguments, QTextStream& input,
             return restore(app, args.at(1), args.at(2), args.size() == 4, out);
         if (command == QLatin1String("--grant-role") && (args.size() == 3 || args.size() == 4))
             return grantRole(app, args.at(1), args.at(2), args.value(3, QStringLiteral("local")), out);
+        if (command == QLatin1String("--reindex") && args.size() == 2)
+            return reindex(app, args.at(1), out);
     } catch (const EKelError& error) {
         err << error.message() << Qt::endl;
         return 1;

@@ -2,6 +2,9 @@
 
 #include "archive/mail/mailBoxU.h"
 #include "archive/rights/ZPrivsU.h"
+#include "archive/search/SearchDocs.h"
+#include "archive/search/SearchFolders.h"
+#include "archive/search/SearchFull.h"
 #include "archive/zprojectdocsU.h"
 
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
@@ -18,11 +21,12 @@ void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMe
 
 void VyRegisterArchiveMenus(TKelPages& pages)
 {
-    // An entry is added here when its screen exists; the searches join
-    // their group the same way.  The privileges screens opened
-    // from the workspace join with RegisterScreen.
+    // The privileges screen opened from the workspace joins with RegisterScreen.
     VyRegisterGroup(pages, QStringLiteral("المشروع"), {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}});
-    VyRegisterGroup(pages, QStringLiteral("البحث"), {});
+    VyRegisterGroup(pages, QStringLiteral("البحث"),
+                    {{QStringLiteral("  البحث عن المستندات"), KelScreenClass<TFSearchDocs>()},
+                     {QStringLiteral("  البحث عن الملفات"), KelScreenClass<TFSearchFolders>()},
+                     {QStringLiteral("  البحث العــــــام"), KelScreenClass<TFSearchFull>()}});
     VyRegisterGroup(pages, QStringLiteral("البريد الإلكتروني"),
                     {{QStringLiteral("البريد الإلكتروني"), KelScreenClass<TmailBoxf>()}});
     pages.RegisterScreen(KelScreenClass<TZPrivsf>());

@@ -1,6 +1,7 @@
 #include "archive/TemplateUnit.h"
 
 #include "archive/ArchiveStoreU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
 #include "core/VyLogU.h"
@@ -321,6 +322,8 @@ void TTemplateForm::Save()
         for (TKelSet* set : sets)
             for (const TKelStatement& statement : set->PendingStatements())
                 m_connection.execWrite(statement.text, statement.values);
+        // The general search finds what was just saved.
+        KelRefreshDocumentSearchText(m_connection, m_documentId);
         transaction.commit();
     }
     for (TKelSet* set : sets)

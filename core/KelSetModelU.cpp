@@ -94,8 +94,11 @@ QVariant TKelSetModel::data(const QModelIndex& index, int role) const
         // Rows that hold the word "null" as a placeholder show nothing.
         if (text == QLatin1String("null"))
             return QString();
-        const bool flag = index.column() < m_columns.size() && m_columns.at(index.column()).YesNo;
-        return flag ? KelYesNoText(text) : text;
+        if (index.column() >= m_columns.size())
+            return text;
+        const TKelModelColumn& column = m_columns.at(index.column());
+        const QString shown = column.YesNo ? KelYesNoText(text) : text;
+        return column.ShowAs ? column.ShowAs(shown) : shown;
     }
     case Qt::EditRole:
         return TKelSet::displayText(m_dataset->RowValue(index.row(), field), kind);

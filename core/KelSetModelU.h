@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <functional>
+
 class QItemSelectionModel;
 
 // A column a view shows: the field it is bound to and its title ("group|title"
@@ -17,6 +19,8 @@ struct TKelModelColumn {
     bool ReadOnly = false;
     // A flag column: "yes"/"no" and 1/0 show as "نعم"/"لا" (display only).
     bool YesNo = false;
+    // When set, the text shown for a value (display only; after YesNo).
+    std::function<QString(const QString&)> ShowAs;
 };
 
 // How a flag value reads: "نعم" for yes, "لا" for no, anything else as it is.

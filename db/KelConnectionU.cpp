@@ -3,6 +3,7 @@
 #include "db/KelErrorsU.h"
 #include "db/KelPgParamsU.h"
 #include "db/KelPrivateFilesU.h"
+#include "db/KelSearchTextU.h"
 #include "db/KelTextLimitsU.h"
 
 #include <QSqlError>
@@ -106,6 +107,17 @@ void sqliteApplicationUser(sqlite3_context* context, int, sqlite3_value**)
     const auto* user = static_cast<const QByteArray*>(sqlite3_user_data(context));
     sqlite3_result_text(context, user->constData(), int(user->size()), SQLITE_TRANSIENT);
 }
+
+void sqliteSearchText(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const QByteArray out = KelSearchText(QString::fromUtf8(text, sqlite3_value_bytes(values[0]))).toUtf8();
+    sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
 } // namespace
 
 void TKelConnection::prepareSession()
@@ -116,6 +128,10 @@ void TKelConnection::prepareSession()
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         sqlite3_create_function_v2(nativeHandle<sqlite3*>(), "kel_app_user", 0, SQLITE_UTF8, &m_applicationUserUtf8,
                                    sqliteApplicationUser, nullptr, nullptr, nullptr);
+        // The search index's triggers call it (PostgreSQL has its own of the same name).
+        sqlite3_create_function_v2(nativeHandle<sqlite3*>(), "kel_search_text", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, sqliteSearchText,
+                                   nullptr, nullptr, nullptr);
     } else {
         // Server notices (such as "already exists, skipping") are not errors.
         exec(QStringLiteral("SET client_min_messages = warning"));

@@ -429,3 +429,52 @@ UPDATE {archive}.VYPROJ_DOCS_FOLDERS
    SET NAME = :name, FILE_EXT = :ext, FILE_MIME = :mime, BIN_ON_DB = NULL,
        FILE_OR_LOB = CASE WHEN COALESCE(FILE_OR_LOB, 0) = 0 THEN 1 ELSE FILE_OR_LOB END
  WHERE ID = :file AND COALESCE(ISFOLDER, 0) <> 1
+
+-- Search screens.  An empty criterion is a NULL parameter and asks for nothing.
+
+-- name: search.files
+SELECT F.ID, F.PROJID, F.DOCID, F.ISFOLDER, F.NAME, F.PATH, F.PRNT, F.NOTES, F.VYCRT_USER, F.VYCRT_DAT,
+       F.VYUPDT_USER, F.VYUPDT_DAT, F.FILE_ON_SERVER, F.FILE_OR_LOB, F.FILE_MIME, F.FILE_EXT,
+       D.NAME AS DOC_NAME, D.NOTES AS DOC_NOTES, D.ISDELETED AS DOC_ISDELETED, D.ISACTIVE AS DOC_ISACTIVE,
+       D.VIEWCO AS DOC_VIEWCO, T.mParents AS MPARENTS, count(*) OVER () AS ROW_TOTAL
+  FROM {archive}.VYPROJ_DOCS_FOLDERS F
+  LEFT JOIN {archive}.VYPROJ_DOCS D ON F.DOCID = D.ID
+  LEFT JOIN {archive}.V_PROJECT_TREE T ON T.ID = F.PROJID
+ WHERE (CAST(:project AS BIGINT) IS NULL OR F.PROJID = CAST(:project AS BIGINT))
+   AND (CAST(:docname AS VARCHAR(1000)) IS NULL OR D.NAME LIKE CAST(:docname AS VARCHAR(1000)) ESCAPE '\')
+   AND (CAST(:docnotes AS VARCHAR(1000)) IS NULL OR D.NOTES LIKE CAST(:docnotes AS VARCHAR(1000)) ESCAPE '\')
+   AND (CAST(:filename AS VARCHAR(1000)) IS NULL OR F.NAME LIKE CAST(:filename AS VARCHAR(1000)) ESCAPE '\')
+   AND (CAST(:filepath AS VARCHAR(1000)) IS NULL OR F.PATH LIKE CAST(:filepath AS VARCHAR(1000)) ESCAPE '\')
+   AND (CAST(:isfolder AS INTEGER) IS NULL OR F.ISFOLDER = CAST(:isfolder AS INTEGER))
+   AND (CAST(:onlob AS INTEGER) IS NULL OR F.FILE_OR_LOB = CAST(:onlob AS INTEGER))
+ ORDER BY T.mParents, D.NAME, F.NAME, F.ID
+ LIMIT CAST(:rowlimit AS BIGINT) OFFSET CAST(:rowoffset AS BIGINT)
+
+-- name: search.template_fields
+SELECT NAME, NAME_AR FROM {archive}.T_METADATA_FLDS WHERE METAID = :template ORDER BY ID
+
+-- The general search: texts whose search form (kel_search_text) holds the
+-- typed text's (the parameter needle); glob is that text as a GLOB pattern
+-- over the trigram index.
+-- name: search.full
+SELECT X.ID, X.MTNAME, X.MTEXT, X.MASTERID, X.DOCID, D.PROJID, T.mParents AS MPARENTS, D.ZTMPLTID AS DOCTMPLID
+  FROM (SELECT S.ID, S.MTNAME, S.MTEXT, S.MASTERID, COALESCE(S.MASTERID, S.ID) AS DOCID
+          FROM {archive}.FULLSEARCH_MASTER S
+         WHERE S.ID IN (SELECT rowid FROM {archive}.FULLSEARCH_INDEX WHERE NTEXT GLOB :glob AND length(:needle) >= 3
+                        UNION ALL -- the index finds pieces of three characters; a shorter text is looked for in every row
+                        SELECT rowid FROM {archive}.FULLSEARCH_INDEX WHERE (NTEXT || '') GLOB :glob AND length(:needle) < 3)) X
+  LEFT JOIN {archive}.VYPROJ_DOCS D ON D.ID = X.DOCID
+  LEFT JOIN {archive}.V_PROJECT_TREE T ON T.ID = D.PROJID
+ ORDER BY X.DOCID, X.ID
+
+-- name: search.document_text_source
+SELECT NAME, NOTES, ZTMPLTID, PROJID FROM {archive}.VYPROJ_DOCS WHERE ID = :document
+
+-- name: search.delete_document_text
+DELETE FROM {archive}.FULLSEARCH_MASTER WHERE ID = :document AND MASTERID IS NULL
+
+-- name: search.insert_document_text
+INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID) VALUES (:document, :name, :text, NULL)
+
+-- name: search.all_documents
+SELECT ID FROM {archive}.VYPROJ_DOCS ORDER BY ID

@@ -37,3 +37,14 @@ SELECT column_name, CASE WHEN character_maximum_length IS NULL THEN data_type
 SELECT table_schema, table_name FROM information_schema.tables
  WHERE table_schema IN (lower('{manager}'), lower('{archive}')) AND table_type = 'BASE TABLE'
  ORDER BY table_schema, table_name
+
+-- The general search over the trigram index of NTEXT; the parameter like is
+-- the typed text's search form as an escaped LIKE pattern.
+-- name: search.full
+SELECT X.ID, X.MTNAME, X.MTEXT, X.MASTERID, X.DOCID, D.PROJID, T.mParents AS MPARENTS, D.ZTMPLTID AS DOCTMPLID
+  FROM (SELECT S.ID, S.MTNAME, S.MTEXT, S.MASTERID, COALESCE(S.MASTERID, S.ID) AS DOCID
+          FROM {archive}.FULLSEARCH_MASTER S
+         WHERE S.NTEXT LIKE :like ESCAPE '\') X
+  LEFT JOIN {archive}.VYPROJ_DOCS D ON D.ID = X.DOCID
+  LEFT JOIN {archive}.V_PROJECT_TREE T ON T.ID = D.PROJID
+ ORDER BY X.DOCID, X.ID

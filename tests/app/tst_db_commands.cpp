@@ -72,11 +72,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("database");
         const QString letter = QStringLiteral(KEL_TEST_DATA "/templates/letter.json");
         const QList<QPair<const char*, QStringList>> commands = {
-            {"init-db", {"--init-db", "FILE"}},
-            {"set-password", {"--set-password", "المدير", "FILE"}},
-            {"sample-data", {"--sample-data", "FILE"}},
-            {"install-template", {"--install-template", letter, "FILE"}},
-            {"login", {}}};
+            {"init-db", {"--init-db", "FILE"}},         {"set-password", {"--set-password", "المدير", "FILE"}},
+            {"sample-data", {"--sample-data", "FILE"}}, {"install-template", {"--install-template", letter, "FILE"}},
+            {"reindex", {"--reindex", "FILE"}},         {"login", {}}};
         for (const auto& [name, arguments] : commands) {
             QTest::addRow("%s, foreign database", name) << arguments << true;
             QTest::addRow("%s, not a database", name) << arguments << false;
@@ -278,6 +276,21 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM {manager}.KEL_ROLE_PRIV p JOIN {manager}.KEL_ROLE r "
                                       "ON r.ID = p.ROLEID WHERE r.NAME = 'القراء'")),
                  screens);
+    }
+
+    void reindexWritesTheSearchTexts()
+    {
+        KEL_TEST_DATABASE(db);
+        TKelConnection connection(QStringLiteral("check"));
+        db.open(connection);
+        connection.exec(QStringLiteral(
+            "INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME, NOTES) VALUES (5, 1, 'أرشيف', 'قديم')"));
+        const Outcome done = run({QStringLiteral("--reindex"), db.service()});
+        QVERIFY2(done.status == 0, qPrintable(done.err));
+        QVERIFY2(done.out.contains(QStringLiteral("فهرسة نصوص البحث: 1 من 1")), qPrintable(done.out));
+        QCOMPARE(KelScalar(connection, QStringLiteral("SELECT MTEXT FROM {archive}.FULLSEARCH_MASTER WHERE ID = 5"))
+                     .toString(),
+                 QStringLiteral("أرشيف قديم"));
     }
 
     void setPasswordStoresAHash_data()

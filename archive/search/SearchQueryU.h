@@ -1,0 +1,59 @@
+#pragma once
+// The search screens' queries: what the person typed becomes bound values
+// (substrings as escaped LIKE patterns), never text inside a statement.
+#include "db/KelConnectionU.h"
+
+#include <QList>
+#include <QPair>
+#include <QVariantMap>
+
+// A statement text and the values of its named parameters.
+struct TSearchStatement {
+    QString text;
+    QVariantMap params;
+};
+
+// The document search's criteria; empty texts ask for nothing.
+struct TDocumentSearch {
+    QVariant project;
+    QString name;  // a substring of the document's name
+    QString notes; // a substring of its notes
+    // The template's data table; empty when the project has no template.
+    QString templateTable;
+    // Template fields and the values they must hold exactly (column, typed text).
+    QList<QPair<QString, QString>> fields;
+};
+
+// The file search's criteria; `isFolder` and `onDatabase` are 0 or 1, or
+// empty for either.
+struct TFileSearch {
+    QVariant project;
+    QString documentName;
+    QString documentNotes;
+    QString fileName;
+    QString filePath;
+    QVariant isFolder;
+    QVariant onDatabase;
+};
+
+// A substring as a LIKE pattern that matches the typed characters literally.
+QString KelSubstringPattern(const QString& typed);
+
+// The documents of the project itself (not its child projects) with their
+// template data row.  Throws EKelError when the template's table or a field
+// is not a column of it.
+TSearchStatement KelDocumentSearchStatement(TKelConnection& connection, const TDocumentSearch& criteria);
+
+// One page of the file search in project path, document, name order; each
+// row's ROW_TOTAL says how many rows match in all.
+TSearchStatement KelFileSearchStatement(TKelConnection& connection, const TFileSearch& criteria, int limit, int offset);
+
+// The template's data fields in their order: (column, caption).
+QList<QPair<QString, QString>> KelTemplateFieldTitles(TKelConnection& connection, const QString& templateKey);
+
+// The general search for `typed` (any part of a text, in its search form);
+// empty lists every text.
+TSearchStatement KelFullSearchStatement(TKelConnection& connection, const QString& typed);
+// Where the typed text lies in `shown` as its search form finds it: start and
+// length in `shown`; a length of 0 when it is not there.
+QPair<int, int> KelFindSearchText(const QString& shown, const QString& typed);

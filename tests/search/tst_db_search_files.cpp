@@ -1,0 +1,344 @@
+// The file search: each criterion alone and together, typed quotes and LIKE
+// wildcards matching themselves, fifty rows at a time in a defined order with
+// the count and "المزيد", the flags as words, and opening the selected row.
+#include "KelTestFixturesU.h"
+#include "KelTestPicturesU.h"
+
+#include "archive/editor/EditImageFormU.h"
+#include "archive/FileExtractU.h"
+#include "archive/search/SearchFolders.h"
+#include "core/KelSetU.h"
+#include "framework/grid/DoxDBGrid.h"
+#include "framework/lookup/KelLookUpU.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+class TestSearchFiles : public QObject, public TKelAppFixture<> {
+    Q_OBJECT
+
+    std::unique_ptr<TFSearchFolders> m_screen;
+
+    void run(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
+
+    void addFile(int id, int project, int document, int isFolder, const QString& name, const QString& path,
+                 const QVariant& onDatabase, const QString& mime = QStringLiteral("application/pdf"))
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, "
+                           "FILE_OR_LOB, FILE_MIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, project, document, isFolder, name, path, onDatabase, mime});
+    }
+
+    void fillArchive()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (1, NULL, 'عقود')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (2, NULL, 'مراسلات')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME, NOTES) VALUES "
+                           "(10, 1, 'عقد إيجار', 'مستعجل'), (11, 1, 'عقد 50% بيع', 'قال ''نعم'''), "
+                           "(20, 2, 'كتاب وارد', 'عادي')"));
+        addFile(100, 1, 10, 1, QStringLiteral("مرفقات"), QStringLiteral("/أرشيف/مرفقات"), 1);
+        addFile(101, 1, 10, 0, QStringLiteral("صفحة_1.pdf"), QStringLiteral("/أرشيف/مرفقات/صفحة_1.pdf"), 1);
+        addFile(102, 1, 11, 0, QStringLiteral("صفحة11.pdf"), QStringLiteral("/أرشيف/صفحة11.pdf"), 0);
+        addFile(103, 1, 11, 0, QStringLiteral("نسخة 'أولى' 100%.txt"), QStringLiteral("/نسخ/100%"), QVariant());
+        addFile(200, 2, 20, 0, QStringLiteral("كتاب.pdf"), QStringLiteral("/وارد/كتاب.pdf"), 1);
+    }
+
+    QStringList foundIds() const
+    {
+        TKelSet& found = *m_screen->VyQ;
+        QStringList ids;
+        for (int row = 0; row < found.RecordCount(); ++row)
+            ids << found.RowValue(row, found.FieldIndex(QStringLiteral("ID"))).toString();
+        return ids;
+    }
+
+    void chooseProject(const QString& project)
+    {
+        m_screen->DMZProj->setText(project);
+        m_screen->DMZProj->Search();
+    }
+
+    // Goes to the result row of file `id`.
+    void select(int id) { QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), id)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!StartApp())
+            return;
+        fillArchive();
+        m_screen = std::make_unique<TFSearchFolders>();
+        m_screen->InitScreen();
+        m_screen->PrepareScreen();
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        StopApp();
+    }
+
+    void criteriaAloneAndTogether_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QStringList>("ids");
+        const auto ids = [](const char* list) {
+            return QString::fromLatin1(list).split(QLatin1Char(' '));
+        };
+        // Rows come in project path, document, name order.
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "" << 0 << 0 << ids("102 103 101 100 200");
+        QTest::newRow("project") << "مراسلات"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "" << 0 << 0 << ids("200");
+        QTest::newRow("document name") << ""
+                                       << "إيجار"
+                                       << ""
+                                       << ""
+                                       << "" << 0 << 0 << ids("101 100");
+        QTest::newRow("document notes") << ""
+                                        << ""
+                                        << "مستعجل"
+                                        << ""
+                                        << "" << 0 << 0 << ids("101 100");
+        QTest::newRow("file name") << ""
+                                   << ""
+                                   << ""
+                                   << "كتاب"
+                                   << "" << 0 << 0 << ids("200");
+        QTest::newRow("file path") << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "مرفقات" << 0 << 0 << ids("101 100");
+        QTest::newRow("files only") << ""
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "" << 1 << 0 << ids("102 103 101 200");
+        QTest::newRow("folders only") << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "" << 2 << 0 << ids("100");
+        QTest::newRow("on disk") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "" << 0 << 1 << ids("102");
+        QTest::newRow("in the database") << ""
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "" << 0 << 2 << ids("101 100 200");
+        QTest::newRow("project, files, in the database") << "عقود"
+                                                         << ""
+                                                         << ""
+                                                         << ""
+                                                         << "" << 1 << 2 << ids("101");
+        QTest::newRow("document and path") << ""
+                                           << "عقد"
+                                           << ""
+                                           << ""
+                                           << "صفحة" << 0 << 0 << ids("102 101");
+        QTest::newRow("percent in document") << ""
+                                             << "%"
+                                             << ""
+                                             << ""
+                                             << "" << 0 << 0 << ids("102 103");
+        QTest::newRow("quote in notes") << ""
+                                        << ""
+                                        << "'نعم'"
+                                        << ""
+                                        << "" << 0 << 0 << ids("102 103");
+        QTest::newRow("underscore in name") << ""
+                                            << ""
+                                            << ""
+                                            << "ة_1"
+                                            << "" << 0 << 0 << ids("101");
+        QTest::newRow("quote in name") << ""
+                                       << ""
+                                       << ""
+                                       << "'أولى'"
+                                       << "" << 0 << 0 << ids("103");
+        QTest::newRow("percent in path") << ""
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "100%" << 0 << 0 << ids("103");
+        QTest::newRow("underscore in path") << ""
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "/_" << 0 << 0 << QStringList();
+    }
+
+    void criteriaAloneAndTogether()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, document);
+        QFETCH(QString, notes);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QFETCH(int, stored);
+        QFETCH(QStringList, ids);
+        if (!project.isEmpty())
+            chooseProject(project);
+        m_screen->ename->setText(document);
+        m_screen->enote->setText(notes);
+        m_screen->eFileName->setText(name);
+        m_screen->eFilePath->setText(path);
+        m_screen->combo_isfolder->setCurrentIndex(kind);
+        m_screen->combo_onDB->setCurrentIndex(stored);
+        m_screen->BitBtn1->click();
+        QCOMPARE(foundIds(), ids);
+        QCOMPARE(m_screen->RowCount->text(), QString());
+        QVERIFY(!m_screen->MoreButton->isEnabled());
+    }
+
+    void fiftyAtATimeWithTheCount()
+    {
+        for (int n = 0; n < 120; ++n)
+            addFile(1000 + n, 2, 20, 0, QStringLiteral("مسح %1").arg(n, 3, 10, QLatin1Char('0')), QString(), 1);
+        m_screen->eFileName->setText(QStringLiteral("مسح"));
+        m_screen->BitBtn1->click();
+        QCOMPARE(m_screen->VyQ->RecordCount(), 50);
+        QCOMPARE(m_screen->RowCount->text(), QStringLiteral("50 من أصل 120"));
+        QCOMPARE(foundIds().constFirst(), QStringLiteral("1000"));
+        QCOMPARE(foundIds().constLast(), QStringLiteral("1049"));
+        select(1020);
+        m_screen->MoreButton->click();
+        QCOMPARE(m_screen->VyQ->RecordCount(), 100);
+        QCOMPARE(m_screen->RowCount->text(), QStringLiteral("100 من أصل 120"));
+        QCOMPARE(m_screen->VyQ->Value(QStringLiteral("ID")).toInt(), 1020);
+        m_screen->MoreButton->click();
+        QCOMPARE(foundIds().size(), 120);
+        QCOMPARE(foundIds().constLast(), QStringLiteral("1119"));
+        QCOMPARE(m_screen->RowCount->text(), QString());
+        QVERIFY(!m_screen->MoreButton->isEnabled());
+    }
+
+    void flagsReadAsWords_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one") << "1"
+                             << "نعم";
+        QTest::newRow("zero") << "0"
+                              << "لا";
+        QTest::newRow("empty") << ""
+                               << "غير معروف";
+        QTest::newRow("other") << "2"
+                               << "";
+    }
+
+    void flagsReadAsWords()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QCOMPARE(KelSearchFlagText(value), shown);
+    }
+
+    void gridShowsTheFlagsAsWords()
+    {
+        m_screen->BitBtn1->click();
+        const QAbstractItemModel* model = m_screen->VyGrid1->model();
+        QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QStringLiteral("الملف أو المجلد|هل هو مجلد؟"));
+        QCOMPARE(model->headerData(8, Qt::Horizontal).toString(),
+                 QStringLiteral("الملف أو المجلد|مخزن في قاعدة البيانت؟"));
+        const int row103 = foundIds().indexOf(QStringLiteral("103"));
+        const int row100 = foundIds().indexOf(QStringLiteral("100"));
+        QCOMPARE(model->index(row103, 7).data().toString(), QStringLiteral("لا"));
+        QCOMPARE(model->index(row103, 8).data().toString(), QStringLiteral("غير معروف"));
+        QCOMPARE(model->index(row100, 7).data().toString(), QStringLiteral("نعم"));
+    }
+
+    void aFolderRowIsNotOpened()
+    {
+        m_screen->BitBtn1->click();
+        select(100);
+        m_screen->BitBtn2->click();
+        QCOMPARE(m_dialogs->messageTexts(), QStringList {TFSearchFolders::FolderRefusal});
+        QVERIFY(m_dialogs->shown.size() == 1);
+    }
+
+    void anArchiveImageOpensInTheEditor()
+    {
+        addFile(300, 2, 20, 0, QStringLiteral("صورة.png"), QString(), 1, QStringLiteral("image/png"));
+        run(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = ? WHERE ID = 300"), {KelPngBytes()});
+        QVariant opened;
+        m_dialogs->answerDialog([&opened](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TEditImageForm*>(&dialog))
+                opened = editor->FileId();
+            return int(QDialog::Rejected);
+        });
+        m_screen->BitBtn1->click();
+        select(300);
+        m_screen->BitBtn2->click();
+        QCOMPARE(opened.toInt(), 300);
+    }
+
+    void aDiskImageOpensFromItsPath()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("page.png"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(KelPngBytes());
+        out.close();
+        addFile(301, 2, 20, 0, QStringLiteral("page.png"), path, 0, QStringLiteral("image/png"));
+        QString title;
+        QVariant fileId = 0;
+        m_dialogs->answerDialog([&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            if (auto* editor = qobject_cast<TEditImageForm*>(&dialog))
+                fileId = editor->FileId();
+            return int(QDialog::Rejected);
+        });
+        m_screen->BitBtn1->click();
+        select(301);
+        m_screen->BitBtn2->click();
+        QCOMPARE(title, path);
+        QVERIFY(fileId.isNull());
+    }
+
+    void anotherStoredFileOpensWithTheDesktopsProgram()
+    {
+        QList<QUrl> opened;
+        const TDesktopOpener desktop = std::exchange(KelDesktopOpener(), [&opened](const QUrl& file) {
+            opened << file;
+            return true;
+        });
+        addFile(302, 2, 20, 0, QStringLiteral("تقرير.odt"), QString(), 1,
+                QStringLiteral("application/vnd.oasis.opendocument.text"));
+        run(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = ? WHERE ID = 302"), {QByteArray("report")});
+        m_screen->BitBtn1->click();
+        select(302);
+        m_screen->BitBtn2->click();
+        KelDesktopOpener() = desktop;
+        QCOMPARE(opened.size(), 1);
+        QFile copy(opened.first().toLocalFile());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("report"));
+        QVERIFY(m_dialogs->shown.isEmpty()); // no notice that it is not a picture here
+    }
+};
+
+QTEST_MAIN(TestSearchFiles)
+#include "tst_db_search_files.moc"
