@@ -599,6 +599,8 @@ void Tzprojectdocsf::OpenVersion()
         return;
     }
     TEditImageForm editor(this, &connection());
+    editor.SetPermissions(false, Rights.Has(QStringLiteral("CANPRINT")));
+    editor.SetReadOnly();
     editor.OpenImageFile(copy);
     KelDialogs().exec(editor);
 }

@@ -428,7 +428,7 @@ void TEditImageForm::LoadPage(int page)
 
 bool TEditImageForm::ConfirmSaveBeforeLeave()
 {
-    if (ImageScrollBox->IsEmpty() || !m_modified)
+    if (ImageScrollBox->IsEmpty() || !m_modified || m_readOnly)
         return true;
     switch (KelDialogs().message(this, TKelDialogs::Kind::Question, windowTitle(), UnsavedQuestion,
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
@@ -444,7 +444,7 @@ bool TEditImageForm::ConfirmSaveBeforeLeave()
 
 void TEditImageForm::SavePictToDBClick()
 {
-    if (ImageScrollBox->IsEmpty())
+    if (ImageScrollBox->IsEmpty() || m_readOnly)
         return;
     const QString notice = KelSaveEditedImage(*m_connection, m_image, ImageScrollBox->Graphic());
     if (!notice.isEmpty()) {
@@ -518,6 +518,12 @@ void TEditImageForm::SetPermissions(bool mayAnnotate, bool mayPrint)
     m_mayAnnotate = mayAnnotate;
     m_mayPrint = mayPrint;
     UpdateCommandStates();
+}
+
+void TEditImageForm::SetReadOnly()
+{
+    m_readOnly = true;
+    SetPermissions(false, m_mayPrint);
 }
 
 void TEditImageForm::UpdateCommandStates()

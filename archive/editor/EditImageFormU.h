@@ -76,6 +76,10 @@ public:
     TEditorAnnotations& Annotations() { return *m_annotations; }
     // What the person may do here besides looking: the project's rights to annotate and to print.
     void SetPermissions(bool mayAnnotate, bool mayPrint);
+    // For a picture that is only looked at (a version's old content): nothing is asked or saved, and no
+    // marks can be added.
+    void SetReadOnly();
+    bool ReadOnly() const { return m_readOnly; }
     // The commands' enabled and checked states, as the application's idle time and the timer keep them.
     void UpdateCommandStates();
     void UpdateCenteredMenu();
@@ -187,6 +191,7 @@ private:
     bool m_modified = false;
     bool m_mayAnnotate = true;
     bool m_mayPrint = true;
+    bool m_readOnly = false;
     bool m_showingZoom = false;
     std::unique_ptr<TDibGraphic> m_undoImage;
     QActionGroup* m_mouseModes = nullptr;

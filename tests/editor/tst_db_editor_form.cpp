@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -693,6 +694,28 @@ private Q_SLOTS:
         m_form->SetPermissions(true, true);
         QVERIFY(m_form->actnAnnotNote->isEnabled());
         QVERIFY(m_form->actnPrint->isEnabled());
+    }
+
+    void aReadOnlyPictureIsNeitherAskedForNorSaved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.png"));
+        QVERIFY(Comparable(PatternGraphic(40, 30, QImage::Format_RGB888)).save(path));
+        const QByteArray before = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        m_form->SetReadOnly();
+        m_form->OpenImageFile(path);
+        m_form->actnRotate90->trigger(); // turning to look is allowed
+        QVERIFY(!m_form->actnAnnotNote->isEnabled());
+        m_form->show();
+        m_form->actnExit->trigger();
+        QVERIFY(!m_form->isVisible());
+        QVERIFY(questionsAsked().isEmpty());
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
     }
 
     void marksAreAddedOnlyInAnnotationMode()
