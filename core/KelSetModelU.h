@@ -20,7 +20,7 @@ struct TKelModelColumn {
     // A flag column: "yes"/"no" and 1/0 show as "نعم"/"لا" (display only).
     bool YesNo = false;
     // When set, the text shown for a value (display only; after YesNo).
-    std::function<QString(const QString&)> ShowAs;
+    std::function<QString(const QString&)> ShowAs = {};
 };
 
 // How a flag value reads: "نعم" for yes, "لا" for no, anything else as it is.
