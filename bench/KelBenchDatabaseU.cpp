@@ -48,3 +48,24 @@ void TKelBenchDatabase::onServer(const QString& statement) const
     server.open(m_server, QString(), QString());
     server.exec(statement);
 }
+
+void KelOnEachBackend(const std::function<void(const QString& server, const QString& backend)>& measure)
+{
+    measure(QString(), QStringLiteral("sqlite"));
+    const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
+    if (server.isEmpty())
+        std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
+    else
+        measure(server, QStringLiteral("postgres"));
+}
+
+int KelRunBench(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const EKelError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 class TKelBenchDatabase {
 public:
     // `server` empty: an SQLite file; otherwise a PostgreSQL service text of any
@@ -26,3 +28,10 @@ private:
     QString m_name;
     QString m_service;
 };
+
+// Runs `measure` with SQLite (server empty, backend "sqlite"), then with the PostgreSQL server that
+// KEL_TEST_PG_URI names (backend "postgres"), or says that run is skipped.
+void KelOnEachBackend(const std::function<void(const QString& server, const QString& backend)>& measure);
+
+// A benchmark program's work: an EKelError ends it with its message on standard error and status 1.
+int KelRunBench(const std::function<void()>& work);

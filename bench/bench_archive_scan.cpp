@@ -177,25 +177,16 @@ void measureReplace(const QString& server, const QString& label, int megabytes, 
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    KelOffscreenUnlessSet();
     QApplication application(argc, argv);
     const TKelBenchLoad load;
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int megabytes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const int pairs = argc > 3 ? std::atoi(argv[3]) : KelMinimumPairs;
-    try {
+    return KelRunBench([&] {
         measureScan(pages, pairs);
-        measureReplace(QString(), QStringLiteral("sqlite"), megabytes, pairs);
-        const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
-        if (server.isEmpty()) {
-            std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
-            return 0;
-        }
-        measureReplace(server, QStringLiteral("postgres"), megabytes, pairs);
-    } catch (const EKelError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
-        return 1;
-    }
-    return 0;
+        KelOnEachBackend([&](const QString& server, const QString& backend) {
+            measureReplace(server, backend, megabytes, pairs);
+        });
+    });
 }

@@ -90,24 +90,13 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : KelMinimumPairs;
     const TKelBenchLoad load;
-    try {
-        const auto onBackend = [&](const QString& server, const QString& backend) {
+    return KelRunBench([&] {
+        KelOnEachBackend([&](const QString& server, const QString& backend) {
             const TKelBenchDatabase database(server);
             TKelConnection db(QStringLiteral("bench_") + backend);
             db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
             TKelSchema::upgrade(db);
             measure(db, backend, rows, pairs);
-        };
-        onBackend(QString(), QStringLiteral("sqlite"));
-        const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
-        if (server.isEmpty()) {
-            std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
-            return 0;
-        }
-        onBackend(server, QStringLiteral("postgres"));
-    } catch (const EKelError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
-        return 1;
-    }
-    return 0;
+        });
+    });
 }

@@ -230,17 +230,9 @@ int main(int argc, char* argv[])
     const int files = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int kilobytes = argc > 3 ? std::atoi(argv[3]) : 200;
     const int pairs = argc > 4 ? std::atoi(argv[4]) : KelMinimumPairs;
-    try {
-        measure(QString(), QStringLiteral("sqlite"), documents, files, kilobytes, pairs);
-        const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
-        if (server.isEmpty()) {
-            std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
-            return 0;
-        }
-        measure(server, QStringLiteral("postgres"), documents, files, kilobytes, pairs);
-    } catch (const EKelError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
-        return 1;
-    }
-    return 0;
+    return KelRunBench([&] {
+        KelOnEachBackend([&](const QString& server, const QString& backend) {
+            measure(server, backend, documents, files, kilobytes, pairs);
+        });
+    });
 }

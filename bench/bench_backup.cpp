@@ -138,16 +138,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     const int documents = args.size() > 1 ? args.at(1).toInt() : 2000;
     const int pairs = args.size() > 2 ? args.at(2).toInt() : KelMinimumPairs;
-    try {
-        measure(QString(), documents, pairs);
-        const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
-        if (server.isEmpty())
-            std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
-        else
-            measure(server, documents, pairs);
-    } catch (const EKelError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
-        return 1;
-    }
-    return 0;
+    return KelRunBench([&] {
+        KelOnEachBackend([&](const QString& server, const QString&) { measure(server, documents, pairs); });
+    });
 }

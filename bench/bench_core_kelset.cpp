@@ -142,23 +142,12 @@ int main(int argc, char* argv[])
     const int edits = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int pairs = argc > 3 ? std::atoi(argv[3]) : KelMinimumPairs;
     const TKelBenchLoad load;
-    try {
-        const auto onBackend = [&](const QString& server, const QString& backend) {
+    return KelRunBench([&] {
+        KelOnEachBackend([&](const QString& server, const QString& backend) {
             const TKelBenchDatabase database(server);
             TKelConnection db(QStringLiteral("bench_") + backend);
             db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
             measure(db, backend, rows, edits, pairs);
-        };
-        onBackend(QString(), QStringLiteral("sqlite"));
-        const QString server = qEnvironmentVariable("KEL_TEST_PG_URI");
-        if (server.isEmpty()) {
-            std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
-            return 0;
-        }
-        onBackend(server, QStringLiteral("postgres"));
-    } catch (const EKelError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
-        return 1;
-    }
-    return 0;
+        });
+    });
 }
