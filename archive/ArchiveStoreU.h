@@ -25,6 +25,9 @@ struct TArchiveTemplateRow {
 };
 
 namespace KelArchiveStore {
+// The PATH of a file whose bytes are stored in the database rather than on disk.
+inline const QString InDatabasePath = QStringLiteral("ضمن قاعدة البيانات");
+
 // --- projects -----------------------------------------------------------------
 bool hasProjects(TKelConnection& connection);
 int childProjectCount(TKelConnection& connection, const QVariant& project);

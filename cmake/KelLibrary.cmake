@@ -11,6 +11,8 @@ function(kel_folder_library target)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
   add_library(${target} STATIC ${sources})
+  # Units compiled in batches: each batch reads the shared headers once.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   if(ARG_PCH)
@@ -36,36 +38,37 @@ target_link_libraries(kel_pch_widgets PUBLIC Qt6::Widgets)
 set_target_properties(kel_pch_widgets PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 target_precompile_headers(kel_pch_widgets PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/widgets.h)
 
-# Qt Test executables: every tst_*.cpp in a test folder is one executable and
-# one CTest test.  Executables whose name starts with tst_db run twice, once
-# per database backend, told which through KEL_TEST_BACKEND.  Every test is
-# made from tests/CMakeLists.txt: Qt Test defines the making folder into each
-# program, and one folder for all lets them share one precompiled header.
+# One Qt Test program a test folder, tests_<folder>, holding every tst_*.cpp of it;
+# each file is one CTest test that runs the program with the file's name (see
+# tests/support/KelTestMainU.h).  Tests whose name starts with tst_db run twice,
+# once per database backend, told which through KEL_TEST_BACKEND.  Every program
+# is made from tests/CMakeLists.txt: Qt Test defines the making folder into each,
+# and one folder for all lets them share one precompiled header.
 function(kel_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
+  set(program tests_${folder})
+  add_executable(${program} ${tests})
+  target_link_libraries(${program} PRIVATE kel_testsupport ${ARG_LIBS} Qt6::Test)
+  if(ARG_DEPENDS)
+    add_dependencies(${program} ${ARG_DEPENDS})
+  endif()
+  # Every test program reuses one precompiled set.  The moc output is included by the
+  # tests' sources, so the generated moc unit is empty and reading the set would be all its cost.
+  target_precompile_headers(${program} REUSE_FROM kel_testsupport)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;LC_ALL=C.UTF-8")
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE kel_testsupport ${ARG_LIBS} Qt6::Test)
-    if(ARG_DEPENDS)
-      add_dependencies(${name} ${ARG_DEPENDS})
-    endif()
-    # One precompiled set for every test program: one source each would not repay its own.
-    # The moc output is included by the test's source, so the generated moc unit is empty
-    # and reading the precompiled set would be all its cost.
-    target_precompile_headers(${name} REUSE_FROM kel_testsupport)
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    set(env "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;LC_ALL=C.UTF-8")
     if(name MATCHES "^tst_db")
       foreach(backend sqlite postgres)
-        add_test(NAME ${name}_${backend} COMMAND ${name})
+        add_test(NAME ${name}_${backend} COMMAND ${program} ${name})
         set_tests_properties(${name}_${backend} PROPERTIES
           ENVIRONMENT "${env};KEL_TEST_BACKEND=${backend}" TIMEOUT 600)
       endforeach()
     else()
-      add_test(NAME ${name} COMMAND ${name})
+      add_test(NAME ${name} COMMAND ${program} ${name})
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
     endif()
   endforeach()

@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-const QString InDatabasePath = QStringLiteral("ضمن قاعدة البيانات");
 const QString NewRowName = QStringLiteral("ملف صورة رمز ");
 
 void WriteDiskFile(const QString& path, const QByteArray& bytes)
@@ -94,7 +93,7 @@ qlonglong insertArchiveFileRow(TKelConnection& connection, const QVariant& docum
                     {QStringLiteral("project"), project},
                     {QStringLiteral("document"), document},
                     {QStringLiteral("name"), NewRowName + QString::number(key)},
-                    {QStringLiteral("path"), InDatabasePath},
+                    {QStringLiteral("path"), KelArchiveStore::InDatabasePath},
                     {QStringLiteral("folder"), folder},
                     {QStringLiteral("mime"), format.MimeType},
                     {QStringLiteral("ext"), format.Extension}});

@@ -8,8 +8,6 @@
 #include <map>
 
 namespace {
-const QString Yes = QStringLiteral("yes");
-const QString No = QStringLiteral("no");
 } // namespace
 
 QString KelMailGroupText(const QString& title, const QString& value, int count, int unread)
@@ -23,7 +21,7 @@ QString KelMailGroupText(const QString& title, const QString& value, int count, 
 
 QString KelFlippedMailFlag(const QString& value)
 {
-    return value == No ? Yes : No;
+    return value == MailFlagNo ? MailFlagYes : MailFlagNo;
 }
 
 TMailGroupModel::TMailGroupModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -127,7 +125,7 @@ TMailReadCount TMailGroupModel::readCount(int group) const
     TMailReadCount count;
     const int readField = fieldOf(m_readField);
     for (int row : m_groups.at(group).rows)
-        (sourceText(row, readField) == Yes ? count.Read : count.Unread)++;
+        (sourceText(row, readField) == MailFlagYes ? count.Read : count.Unread)++;
     return count;
 }
 
@@ -222,7 +220,7 @@ QVariant TMailGroupModel::data(const QModelIndex& index, int role) const
         return picture ? QVariant() : source.data(Qt::DisplayRole);
     case Qt::FontRole: {
         QFont font;
-        font.setBold(sourceText(source.row(), fieldOf(m_readField)) == Yes);
+        font.setBold(sourceText(source.row(), fieldOf(m_readField)) == MailFlagYes);
         return font;
     }
     default:

@@ -11,6 +11,10 @@
 
 class TKelSetModel;
 
+// The stored values of a message's flags.
+inline const QString MailFlagYes = QStringLiteral("yes");
+inline const QString MailFlagNo = QStringLiteral("no");
+
 // How many messages of a group are read ("yes") and how many are not (any other value).
 struct TMailReadCount {
     int Read = 0;

@@ -20,7 +20,6 @@
 #include <QTreeView>
 
 namespace {
-const QString Yes = QStringLiteral("yes");
 const QString ReadField = QStringLiteral("MAILISREAD");
 const QString ImportantField = QStringLiteral("MAILISIMPORTANT");
 const QString MarkedField = QStringLiteral("MAILISMARKED");
@@ -168,7 +167,7 @@ void TmailBoxf::buildList()
 
     MailGroups = new TMailGroupModel(this);
     MailGroups->setPictureColumn(
-        AttachmentField, [](const QString& value) { return pictureWhen(value, Yes, "mail-attachment"); },
+        AttachmentField, [](const QString& value) { return pictureWhen(value, MailFlagYes, "mail-attachment"); },
         KelThemeIcon(QStringLiteral("mail-attachment")));
     MailGroups->setPictureColumn(
         ReadField,
@@ -177,10 +176,10 @@ void TmailBoxf::buildList()
         },
         KelThemeIcon(QStringLiteral("mail-read")));
     MailGroups->setPictureColumn(
-        ImportantField, [](const QString& value) { return pictureWhen(value, Yes, "mail-mark-important"); },
+        ImportantField, [](const QString& value) { return pictureWhen(value, MailFlagYes, "mail-mark-important"); },
         KelThemeIcon(QStringLiteral("mail-mark-important")));
     MailGroups->setPictureColumn(
-        MarkedField, [](const QString& value) { return pictureWhen(value, Yes, "starred"); },
+        MarkedField, [](const QString& value) { return pictureWhen(value, MailFlagYes, "starred"); },
         KelThemeIcon(QStringLiteral("starred")));
     MailGroups->setSource(VyDBGrid1->kelModel(), GroupField, ReadField,
                           {QStringLiteral("MAILFROM"), QStringLiteral("MAILSUBJECT"), QStringLiteral("MAILDATE"),
@@ -225,7 +224,7 @@ void TmailBoxf::PrepareScreen()
 void TmailBoxf::VyQBeforeOpen(TKelSet& set)
 {
     const auto flag = [](const QCheckBox* box) {
-        return box->isChecked() ? QVariant(Yes) : QVariant();
+        return box->isChecked() ? QVariant(MailFlagYes) : QVariant();
     };
     set.Params.insert(QStringLiteral("pisread"), flag(CheckBox1));
     set.Params.insert(QStringLiteral("pimportant"), flag(CheckBox2));

@@ -1,11 +1,11 @@
 #include "archive/sample/LargeArchiveU.h"
 
+#include "archive/ArchiveStoreU.h"
 #include "archive/BatchInsertU.h"
 #include "db/KelSequencesU.h"
 
 namespace {
 constexpr int DocumentsPerTransaction = 1000;
-const QString InDatabase = QStringLiteral("ضمن قاعدة البيانات");
 
 // Ten top-level projects; every further project hangs under an earlier one,
 // ten to a parent, so the tree grows a few levels deep.
@@ -60,7 +60,7 @@ TKelLargeArchiveCounts KelGenerateLargeArchive(TKelConnection& connection, const
                            1 + d % 4, 5 + d % 4, QStringLiteral("no"), QStringLiteral("yes")});
             for (int f = 0; f < shape.filesPerDocument; ++f) {
                 const qlonglong file = keys[next++];
-                files.add({file, project, document, 0, QStringLiteral("صفحة %1.jpg").arg(f + 1), InDatabase, 1,
+                files.add({file, project, document, 0, QStringLiteral("صفحة %1.jpg").arg(f + 1), KelArchiveStore::InDatabasePath, 1,
                            QStringLiteral("image/jpeg"), QStringLiteral("jpg"), contentFor(file, shape.contentBytes)});
             }
         }

@@ -10,7 +10,6 @@
 #include <QDate>
 
 namespace {
-const QString InDatabase = QStringLiteral("ضمن قاعدة البيانات");
 
 struct TSampleProject {
     const char* name;
@@ -135,7 +134,7 @@ qlonglong TSampleArchive::addFileRow(qlonglong document, qlonglong project, cons
 {
     const qlonglong id = KelNextKey(m_connection);
     const bool folder = content.isNull();
-    m_files->add({id, project, document, folder ? 1 : 0, name, InDatabase, parent, 1,
+    m_files->add({id, project, document, folder ? 1 : 0, name, KelArchiveStore::InDatabasePath, parent, 1,
                   folder ? QStringLiteral("null") : mime, folder ? QStringLiteral("null") : extension,
                   folder ? QVariant() : QVariant(content)});
     if (mime.startsWith(QLatin1String("image/")))

@@ -1,5 +1,6 @@
 // What a backup is called and how its size is told, and how the tool is
 // given the database without a password on its command line.
+#include "KelTestMainU.h"
 #include "admin/KelBackupU.h"
 
 #include <QCryptographicHash>
@@ -84,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackupFiles)
+KEL_TEST_MAIN(TestBackupFiles)
 #include "tst_backupfiles.moc"

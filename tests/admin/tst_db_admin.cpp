@@ -1,6 +1,7 @@
 // The user administration screens on the backend under test: the new-user
 // form with its password, lock and roles, then logging in as the user made
 // there; users with their roles; all grants; roles with their privileges.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "admin/Kel_UserEU.h"
@@ -341,5 +342,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAdmin)
+KEL_TEST_MAIN(TestAdmin)
 #include "tst_db_admin.moc"

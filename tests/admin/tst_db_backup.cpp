@@ -2,6 +2,7 @@
 // of what it made: a cancelled dialog, a run logged from start to end, a
 // missing tool and a folder that cannot be written ending with the row
 // completed, a round trip with equal row counts, and refused dumps.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "admin/KelDbExpU.h"
@@ -260,5 +261,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackup)
+KEL_TEST_MAIN(TestBackup)
 #include "tst_db_backup.moc"

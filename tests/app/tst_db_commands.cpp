@@ -1,4 +1,5 @@
 // The administrator commands of the command line on the backend under test.
+#include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
 #include "app/VyAppMainU.h"
@@ -323,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCommands)
+KEL_TEST_MAIN(TestCommands)
 #include "tst_db_commands.moc"

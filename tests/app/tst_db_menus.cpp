@@ -1,6 +1,7 @@
 // The menus a user sees: the framework's groups and entries by their keys,
 // command entries for the administrator only, archive groups whose entries
 // need the group's key; the screenshot of the main window with a menu open.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
@@ -206,11 +207,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QApplication application(argc, argv);
-    TestMenus test;
-    return QTest::qExec(&test, argc, argv);
-}
+KEL_TEST_MAIN(TestMenus)
 
 #include "tst_db_menus.moc"

@@ -3,6 +3,7 @@
 // list screen's print options a template of three columns with a sum and
 // the footer, saved, previewed, printed to a PDF file, chosen again from
 // the print menu, and the list exported to a spreadsheet file.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDocumentsU.h"
@@ -196,11 +197,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QApplication application(argc, argv);
-    TestReportWalkthrough test;
-    return QTest::qExec(&test, argc, argv);
-}
+KEL_TEST_MAIN(TestReportWalkthrough)
 
 #include "tst_db_report_walkthrough.moc"

@@ -1,5 +1,6 @@
 // Annotation marks through their rows on the backend under test: every kind with every value comes back
 // as saved, stored values load as the editor expects, and saving matches the file's rows to its marks.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestMarksU.h"
 
@@ -363,5 +364,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAnnotationStore)
+KEL_TEST_GUILESS_MAIN(TstAnnotationStore)
 #include "tst_db_annotations.moc"

@@ -1,6 +1,7 @@
 // The large-archive generator on the backend under test: the counts it
 // reports are the rows written, each document's file count is right, keys
 // are unique and contents arrive whole.
+#include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
 #include "archive/sample/LargeArchiveU.h"
@@ -59,5 +60,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbArchiveGenerator)
+KEL_TEST_GUILESS_MAIN(TestDbArchiveGenerator)
 #include "tst_db_archive_generator.moc"

@@ -1,6 +1,7 @@
 // The sample archive on the backend under test: its tree, templates with
 // their data rows, documents, real file contents, versions, annotations,
 // mail and searchable text hang together; a filled archive is refused.
+#include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
 #include "archive/AnnotationStoreU.h"
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbArchiveSample)
+KEL_TEST_GUILESS_MAIN(TestDbArchiveSample)
 #include "tst_db_archive_sample.moc"

@@ -1,6 +1,7 @@
 // The template installer on the backend under test: bad definitions are
 // refused by name with nothing created; a good one gets its tables and
 // catalogue rows and is found by the project template lookup.
+#include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
 #include "archive/TemplateInstallerU.h"
@@ -298,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbArchiveTemplates)
+KEL_TEST_GUILESS_MAIN(TestDbArchiveTemplates)
 #include "tst_db_archive_templates.moc"

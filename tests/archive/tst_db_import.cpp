@@ -1,6 +1,7 @@
 // Files taken in from disk: one row per file named after it, with its
 // content, filed under the chosen folder, nothing half-stored, stopping when
 // asked, and memory that does not grow with the file.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
 
@@ -358,5 +359,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImport)
+KEL_TEST_GUILESS_MAIN(TestImport)
 #include "tst_db_import.moc"

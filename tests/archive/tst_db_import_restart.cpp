@@ -1,6 +1,7 @@
 // A server restart in the middle of an import: the import ends with its own
 // report (what is stored, what is not, by name), nothing half-stored stays
 // behind, and the next import works at once.
+#include "KelTestMainU.h"
 #include "KelServerRestartU.h"
 #include "KelTestDbU.h"
 
@@ -54,5 +55,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImportRestart)
+KEL_TEST_GUILESS_MAIN(TestImportRestart)
 #include "tst_db_import_restart.moc"

@@ -3,6 +3,7 @@
 // refused with the program's own message; no statement is ever changed by
 // one (the schema's objects and the other rows stay as they were) and no raw
 // database text reaches the user.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
 
@@ -159,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbInjection)
+KEL_TEST_GUILESS_MAIN(TestDbInjection)
 #include "tst_db_injection.moc"

@@ -1,5 +1,6 @@
 // The mailbox on a few messages: the flag filters on refresh, flags flipped by a click and written at
 // once, the grouping by recipient with its group rows, the pictures and bold rows, the colour schemes.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelTestFixturesU.h"
 
@@ -279,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMailbox)
+KEL_TEST_MAIN(TestMailbox)
 #include "tst_db_mailbox.moc"

@@ -1,5 +1,6 @@
 // The multi-page scan: each page a JPEG file row of the current document, a blank sheet starting a new
 // document, the output file holding every page, and the workspace enabled again however the scan ends.
+#include "KelTestMainU.h"
 #include "KelRunCommandU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
@@ -287,5 +288,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMultiScan)
+KEL_TEST_MAIN(TestMultiScan)
 #include "tst_db_multiscan.moc"

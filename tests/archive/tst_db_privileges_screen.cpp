@@ -1,6 +1,7 @@
 // The archive privileges screen on a project with a template and a detail grid: the titles, the third
 // grid hidden without a detail template, a role chosen by name in the "الدور" cell, a role already
 // present refused, ticked rights saved, and a role deleted with its field rights.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelTestFixturesU.h"
 
@@ -197,5 +198,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPrivilegesScreen)
+KEL_TEST_MAIN(TestPrivilegesScreen)
 #include "tst_db_privileges_screen.moc"

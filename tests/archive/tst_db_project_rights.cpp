@@ -2,6 +2,7 @@
 // they hold allow there (documents listed, commands enabled, writes accepted), a child project without
 // rows of its own follows its parent, and the administrator and projects without role rows keep every
 // right.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
 
@@ -238,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProjectRights)
+KEL_TEST_MAIN(TestProjectRights)
 #include "tst_db_project_rights.moc"

@@ -1,6 +1,7 @@
 // Roles given rights on a project: a new role's row with every right withheld and its field-rights rows
 // for the template and its detail template, a role already present refused, and a role removed with its
 // field rights.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/TemplateInstallerU.h"
@@ -133,5 +134,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProjectRoles)
+KEL_TEST_MAIN(TestProjectRoles)
 #include "tst_db_project_roles.moc"

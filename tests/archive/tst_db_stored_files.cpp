@@ -1,5 +1,6 @@
 // Stored files opened in the editor or with the desktop's program through a private temporary copy, a
 // file's content replaced with the old one kept as a version, and a version opened.
+#include "KelTestMainU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
@@ -278,5 +279,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStoredFiles)
+KEL_TEST_MAIN(TestStoredFiles)
 #include "tst_db_stored_files.moc"

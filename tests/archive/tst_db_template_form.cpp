@@ -1,6 +1,7 @@
 // Document templates: which template a document gets, how its text is read,
 // where its fields go, and the window saving the document and its data
 // together.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
@@ -355,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTemplateForm)
+KEL_TEST_MAIN(TestTemplateForm)
 #include "tst_db_template_form.moc"

@@ -1,6 +1,7 @@
 // Texts one backend would store and the other refuse, on the backend under
 // test: both refuse them alike, before any statement, naming the field and
 // its limit; texts up to the limit are stored whole.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/TemplateInstallerU.h"
@@ -130,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbTextLimits)
+KEL_TEST_GUILESS_MAIN(TestDbTextLimits)
 #include "tst_db_textlimits.moc"

@@ -1,6 +1,7 @@
 // The project documents workspace on a small archive: the lists following
 // each other, the project commands, folders, documents through their
 // template, and files taken in from disk.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
@@ -583,5 +584,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWorkspace)
+KEL_TEST_MAIN(TestWorkspace)
 #include "tst_db_workspace.moc"

@@ -1,5 +1,6 @@
 // The database session: connecting, sequences, the login statements with
 // hashed passwords, privileges, services, and a server that goes away.
+#include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
 #include "core/KelAppU.h"
@@ -327,5 +328,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKelDB)
+KEL_TEST_GUILESS_MAIN(TestKelDB)
 #include "tst_db_keldb.moc"

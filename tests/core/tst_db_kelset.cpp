@@ -1,5 +1,6 @@
 // The framework dataset against a real database: fetching, editing, the
 // generated writes and their bound values, refused writes, sorting, dates.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "core/KelSetGeneratorU.h"
@@ -428,5 +429,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKelSet)
+KEL_TEST_MAIN(TestKelSet)
 #include "tst_db_kelset.moc"

@@ -1,6 +1,7 @@
 // The login on the backend under test: the three refusals through the log,
 // bad-login counting, empty passwords, the privilege check, the remembered
 // user and service, and the first run of the embedded database.
+#include "KelTestMainU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
 
@@ -221,5 +222,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogin)
+KEL_TEST_MAIN(TestLogin)
 #include "tst_db_login.moc"

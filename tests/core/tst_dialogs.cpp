@@ -1,4 +1,5 @@
 // The program's message boxes speak its own words on their buttons, whatever Qt's translation says.
+#include "KelTestMainU.h"
 #include "core/KelDialogsU.h"
 
 #include <QAbstractButton>
@@ -35,5 +36,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogs)
+KEL_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

@@ -1,6 +1,7 @@
 // The command runner: lines cut at every kind of line end, the last
 // unterminated line reported at the end, nothing to run, a program that
 // cannot start, a time limit, files made for their owner alone.
+#include "KelTestMainU.h"
 #include "core/KelDosCommandU.h"
 
 #include <QSignalSpy>
@@ -164,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDosCommand)
+KEL_TEST_MAIN(TestDosCommand)
 #include "tst_doscommand.moc"

@@ -1,6 +1,7 @@
 // The activity log: the formatted line, the switches around ShowInfo and
 // ShowError, the error file, the mirror, per-user settings, site branding,
 // and errors that escape a slot.
+#include "KelTestMainU.h"
 #include "KelScriptedDialogsU.h"
 
 #include "core/KelAppU.h"
@@ -263,11 +264,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    TKelApplication application(argc, argv);
-    TestLog test;
-    return QTest::qExec(&test, argc, argv);
-}
+KEL_TEST_MAIN_WITH(TestLog, TKelApplication)
 
 #include "tst_log.moc"

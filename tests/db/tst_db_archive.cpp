@@ -1,6 +1,7 @@
 // Archive tables, views, routines and triggers on the backend under test:
 // the project view and its writes, ancestor paths, version copies, audit
 // stamps, the file count and keys drawn from the one sequence.
+#include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
 #include "db/KelErrorsU.h"
@@ -356,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbArchive)
+KEL_TEST_GUILESS_MAIN(TestDbArchive)
 #include "tst_db_archive.moc"

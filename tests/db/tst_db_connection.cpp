@@ -1,5 +1,6 @@
 // The connection's life on the backend under test: a server that restarts
 // under an open connection, and the files of a database the program creates.
+#include "KelTestMainU.h"
 #include "KelServerRestartU.h"
 #include "KelTestDbU.h"
 
@@ -139,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbConnection)
+KEL_TEST_GUILESS_MAIN(TestDbConnection)
 #include "tst_db_connection.moc"

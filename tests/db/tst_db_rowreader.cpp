@@ -1,5 +1,6 @@
 // Reading rows straight from the driver: the kind of a computed column, and
 // local date-times turned into instants the way the system clock does.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "db/KelRowReaderU.h"
@@ -156,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRowReader)
+KEL_TEST_GUILESS_MAIN(TestRowReader)
 #include "tst_db_rowreader.moc"

@@ -1,5 +1,6 @@
 // Schema steps, version row, refusal of foreign or newer databases, and the
 // statement catalogue resolving and preparing on the backend under test.
+#include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
 #include "db/KelErrorsU.h"
@@ -93,5 +94,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbSchema)
+KEL_TEST_GUILESS_MAIN(TestDbSchema)
 #include "tst_db_schema.moc"

@@ -1,4 +1,5 @@
 // The one rule for names from data that stand in SQL unquoted.
+#include "KelTestMainU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelIdentifierU.h"
 
@@ -43,5 +44,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIdentifier)
+KEL_TEST_GUILESS_MAIN(TestIdentifier)
 #include "tst_identifier.moc"

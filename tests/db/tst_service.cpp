@@ -1,5 +1,6 @@
 // Service texts as they are remembered, shown and logged: never with the
 // password a URI may carry, and still naming the same database.
+#include "KelTestMainU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelServiceU.h"
 
@@ -68,5 +69,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestService)
+KEL_TEST_GUILESS_MAIN(TestService)
 #include "tst_service.moc"

@@ -1,6 +1,7 @@
 // The image editor window offscreen on the backend under test: its menu and commands as the person sees
 // them, undo, the unsaved-changes question on closing, paste, zoom, pages of a multi-page file, printing,
 // and scanning a new page through SANE's test backend.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
@@ -803,5 +804,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorForm)
+KEL_TEST_MAIN(TestEditorForm)
 #include "tst_db_editor_form.moc"

@@ -2,6 +2,7 @@
 // Group 4, a TIFF of several pages keeps its other pages), its old content becomes a version first, a
 // format that cannot be written back goes to a new row of the same document, new pages take JPEG or
 // Group 4 TIFF, and a disk file is written back in its own format.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 #include "tests/imaging/ImagingTestSupport.h"
 
@@ -346,5 +347,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorSave)
+KEL_TEST_MAIN(TestEditorSave)
 #include "tst_db_editor_save.moc"

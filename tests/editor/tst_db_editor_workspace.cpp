@@ -1,5 +1,6 @@
 // The workspace's way into the image editor: "تحرير صورة" opens the current file row, "مسح صورة" a new
 // page of the current document, and the files list shows what the editor stored once it closes.
+#include "KelTestMainU.h"
 #include "KelRunCommandU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
@@ -108,5 +109,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorWorkspace)
+KEL_TEST_MAIN(TestEditorWorkspace)
 #include "tst_db_editor_workspace.moc"

@@ -1,6 +1,7 @@
 // The framework's small windows and controls: the notice's slide, the main
 // form's keys, the close panel's hit areas, the link label, the splitter's
 // grip and the message box through the dialog service.
+#include "KelTestMainU.h"
 #include "KelScriptedDialogsU.h"
 
 #include "framework/controls/KelClosePanelU.h"
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestControls)
+KEL_TEST_MAIN(TestControls)
 #include "tst_controls.moc"

@@ -1,5 +1,6 @@
 // The command path, the refresh, the title-click sort, the keys and the tool
 // bar of an action list over a real table.
+#include "KelTestMainU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
@@ -307,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestActions)
+KEL_TEST_MAIN(TestActions)
 #include "tst_db_actions.moc"

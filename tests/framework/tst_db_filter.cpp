@@ -1,4 +1,5 @@
 // The filter panel's where and order texts, run against real rows.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "db/KelErrorsU.h"
@@ -196,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFilter)
+KEL_TEST_GUILESS_MAIN(TestFilter)
 #include "tst_db_filter.moc"

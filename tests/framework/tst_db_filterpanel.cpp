@@ -1,6 +1,7 @@
 // The filter panel on a list screen: made by the filter command, its header
 // and condition rows stored in the filter tables, and the screen's rows
 // narrowed and ordered after a refresh.
+#include "KelTestMainU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestUsersU.h"
@@ -115,5 +116,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFilterPanel)
+KEL_TEST_MAIN(TestFilterPanel)
 #include "tst_db_filterpanel.moc"

@@ -1,5 +1,6 @@
 // Lookups against a small code table: typed texts, one and several hits, the
 // choice dialog answered by script, and the edit box's keys.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "core/KelSetModelU.h"
@@ -253,5 +254,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLookup)
+KEL_TEST_MAIN(TestLookup)
 #include "tst_db_lookup.moc"

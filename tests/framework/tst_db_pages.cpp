@@ -2,6 +2,7 @@
 // closing and activating screens; the base screens' hooks in the order the
 // manager calls them; a list screen opening its query; the change-password
 // screen.
+#include "KelTestMainU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDbU.h"
 #include "KelTestUsersU.h"
@@ -400,11 +401,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    QApplication application(argc, argv);
-    TestPages test;
-    return QTest::qExec(&test, argc, argv);
-}
+KEL_TEST_MAIN(TestPages)
 
 #include "tst_db_pages.moc"

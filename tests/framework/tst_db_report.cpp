@@ -2,6 +2,7 @@
 // tables, the three layouts, sums in lines, footers, the print menu and the
 // commands of a list's bar, a PDF read back with pdftotext and the
 // spreadsheet export read back from its sheet's XML.
+#include "KelTestMainU.h"
 #include "KelReportGridU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestDocumentsU.h"
@@ -503,5 +504,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReport)
+KEL_TEST_MAIN(TestReport)
 #include "tst_db_report.moc"

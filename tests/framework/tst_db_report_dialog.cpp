@@ -1,6 +1,7 @@
 // The template dialog "إعدادات التقرير" on a screen's grid (filling, the
 // width arithmetic, refused numbers, fonts, saving, choosing, deleting,
 // previewing and printing) and the footer editor "قوائم التذييل".
+#include "KelTestMainU.h"
 #include "KelReportGridU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
@@ -27,14 +28,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-class TReportScreen : public QWidget {
+class TReportDialogScreen : public QWidget {
     Q_OBJECT
 };
 
 class TestReportDialog : public QObject, public TKelAppFixture<> {
     Q_OBJECT
 
-    std::unique_ptr<TReportScreen> m_screen;
+    std::unique_ptr<TReportDialogScreen> m_screen;
     TKelSet* m_set = nullptr;
     TDoxDBGrid* m_grid = nullptr;
     std::unique_ptr<TVyRep> m_rep;
@@ -79,11 +80,11 @@ private Q_SLOTS:
         db().exec(
             QStringLiteral("INSERT INTO {manager}.KEL_REPTAIL (ID, PROGID, TAILNAME, ALLPAGES) VALUES (?, ?, ?, ?)"),
             {55, QStringLiteral("vydms"), QStringLiteral("توقيع المدير"), QStringLiteral("لا")});
-        m_screen = std::make_unique<TReportScreen>();
+        m_screen = std::make_unique<TReportDialogScreen>();
         m_grid = KelMakeReportGrid(db(), *m_screen, {100, 100, 100, 100, 100}, QStringLiteral("الكمية"));
         m_set = m_grid->dataSet();
         m_rep = std::make_unique<TVyRep>();
-        m_rep->FormName = QStringLiteral("TReportScreen");
+        m_rep->FormName = QStringLiteral("TReportDialogScreen");
         m_rep->Title = QStringLiteral("كشف الموظفين");
         m_rep->DataSet = m_set;
         m_rep->LoadColumnsFromGrid(*m_grid);
@@ -244,11 +245,11 @@ private Q_SLOTS:
             QCOMPARE(row.value(4).toInt(), 1);
             QCOMPARE(row.value(5).toString(), QStringLiteral("Y"));
             QCOMPARE(row.value(6).toInt(), 55);
-            QCOMPARE(row.value(7).toString(), QStringLiteral("TReportScreen"));
+            QCOMPARE(row.value(7).toString(), QStringLiteral("TReportDialogScreen"));
             QCOMPARE(row.value(8).toString(), QStringLiteral("vydms"));
         }
         TVyRep fresh;
-        fresh.FormName = QStringLiteral("TReportScreen");
+        fresh.FormName = QStringLiteral("TReportDialogScreen");
         fresh.DataSet = m_set;
         fresh.LoadColumnsFromGrid(*m_grid);
         TVyRepOptsF dialog(fresh);
@@ -317,7 +318,7 @@ private Q_SLOTS:
 
     void thePrintMenuOpensTheDialog()
     {
-        QMenu* menu = PrintMenu(m_grid, m_grid, QString(), QString(), QStringLiteral("TReportScreen"));
+        QMenu* menu = PrintMenu(m_grid, m_grid, QString(), QString(), QStringLiteral("TReportDialogScreen"));
         menu->actions().at(0)->trigger();
         QCOMPARE(m_dialogs->shown.last().text, QStringLiteral("TVyRepOptsF"));
         menu->close();
@@ -364,5 +365,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReportDialog)
+KEL_TEST_MAIN(TestReportDialog)
 #include "tst_db_report_dialog.moc"

@@ -1,5 +1,6 @@
 // The data-bound tree over a self-referencing table: what a load shows, and
 // the tree and the dataset's cursor following each other.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "framework/tree/KelTreeU.h"
@@ -110,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDbTree)
+KEL_TEST_MAIN(TestDbTree)
 #include "tst_db_tree.moc"

@@ -1,5 +1,6 @@
 // The two list screens: their bars, their keys, and what the buttons and
 // the grid's context menu show of the actions' captions.
+#include "KelTestMainU.h"
 #include "framework/grid/DoxDBGrid.h"
 #include "framework/actions/KelBtnU.h"
 #include "framework/actions/KelactionsU.h"
@@ -54,5 +55,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGridScreens)
+KEL_TEST_MAIN(TestGridScreens)
 #include "tst_gridscreens.moc"

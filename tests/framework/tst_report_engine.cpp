@@ -1,6 +1,7 @@
 // The report engine without a database: bands laid out into pages (headers,
 // page breaks, stretching rows, group and total sums), the template font
 // texts, and the width arithmetic of the template dialog.
+#include "KelTestMainU.h"
 #include "framework/report/KelRepEngineU.h"
 #include "framework/report/KelRepFontU.h"
 #include "framework/report/KelRepOptsU.h"
@@ -294,5 +295,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReportEngine)
+KEL_TEST_MAIN(TestReportEngine)
 #include "tst_report_engine.moc"

@@ -1,6 +1,7 @@
 // Start-up with scripted dialogs: the first run, the login dialog with a
 // refusal and an acceptance, cancelling, and the main window; the
 // screenshots of docs/screenshots are grabbed here.
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 
@@ -233,11 +234,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    TKelApplication application(argc, argv);
-    TestStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+KEL_TEST_MAIN_WITH(TestStartup, TKelApplication)
 
 #include "tst_startup.moc"

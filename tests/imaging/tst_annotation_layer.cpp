@@ -1,5 +1,6 @@
 // The annotation layer on an offscreen viewer: the add commands, the mouse selecting, moving, resizing and
 // deleting marks, pages, burn-in; and the property dialog writing every field of every kind back (or not).
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestMarksU.h"
@@ -522,5 +523,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAnnotationLayer)
+KEL_TEST_MAIN(TstAnnotationLayer)
 #include "tst_annotation_layer.moc"

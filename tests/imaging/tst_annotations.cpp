@@ -1,4 +1,5 @@
 // Annotation marks without a window: what the add commands make, the overlay and the burn-in.
+#include "KelTestMainU.h"
 #include "imaging/annotate/AnnotationMarksU.h"
 #include "imaging/annotate/AnnotationPainterU.h"
 
@@ -221,5 +222,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAnnotations)
+KEL_TEST_MAIN(TstAnnotations)
 #include "tst_annotations.moc"

@@ -1,3 +1,4 @@
+#include "KelTestMainU.h"
 #include "ImagingTestSupport.h"
 
 #include "imaging/scan/BlankPageLanes.h"
@@ -211,5 +212,5 @@ void TstBlankPage::onlyOneBitPagesCount()
     QCOMPARE(ComputePageStatistics(page).B1, quint32(400 * 300));
 }
 
-QTEST_GUILESS_MAIN(TstBlankPage)
+KEL_TEST_GUILESS_MAIN(TstBlankPage)
 #include "tst_blankpage.moc"

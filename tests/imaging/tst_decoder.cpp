@@ -1,5 +1,6 @@
 // The decoder process: files from outside are decoded away from the program, so
 // damaged files are refused by name and the program goes on.
+#include "KelTestMainU.h"
 #include "ImagingTestSupport.h"
 
 #include "imaging/decoder/DecoderChannelU.h"
@@ -307,5 +308,5 @@ void TstDecoder::decoderSettingsComeFromTheSettingsFile()
     QCOMPARE(TImageDecoder::Instance().ReplyTimeoutMs, timeoutMs);
 }
 
-QTEST_GUILESS_MAIN(TstDecoder)
+KEL_TEST_GUILESS_MAIN(TstDecoder)
 #include "tst_decoder.moc"

@@ -1,3 +1,4 @@
+#include "KelTestMainU.h"
 #include "ImagingTestSupport.h"
 
 #include "imaging/formats/GraphicFormatsU.h"
@@ -361,5 +362,5 @@ void TstGraphics::tiffLoadPrintsNoLibtiffNoise()
     QVERIFY2(!noise.contains("TIFFFieldWithTag"), noise.constData());
 }
 
-QTEST_GUILESS_MAIN(TstGraphics)
+KEL_TEST_GUILESS_MAIN(TstGraphics)
 #include "tst_graphics.moc"

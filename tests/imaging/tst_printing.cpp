@@ -1,3 +1,4 @@
+#include "KelTestMainU.h"
 #include "ImagingTestSupport.h"
 
 #include "imaging/print/DibGraphicPrinterU.h"
@@ -299,5 +300,5 @@ void TstPrinting::upDownStopsAtItsLimits()
     QCOMPARE(upDown->Position(), 1);
 }
 
-QTEST_MAIN(TstPrinting)
+KEL_TEST_MAIN(TstPrinting)
 #include "tst_printing.moc"

@@ -1,3 +1,4 @@
+#include "KelTestMainU.h"
 #include "ImagingTestSupport.h"
 
 #include "imaging/ImagingErrorU.h"
@@ -119,5 +120,5 @@ void TstRotate::otherAnglesAreRefused()
     QVERIFY(result.IsEmpty());
 }
 
-QTEST_GUILESS_MAIN(TstRotate)
+KEL_TEST_GUILESS_MAIN(TstRotate)
 #include "tst_rotate.moc"

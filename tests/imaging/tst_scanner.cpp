@@ -1,3 +1,4 @@
+#include "KelTestMainU.h"
 #include "SaneTestConfig.h"
 
 #include "imaging/scan/BlankPageU.h"
@@ -287,5 +288,5 @@ void TstScanner::modeChoice()
     QCOMPARE(choice.Depth, depth);
 }
 
-QTEST_MAIN(TstScanner)
+KEL_TEST_MAIN(TstScanner)
 #include "tst_scanner.moc"

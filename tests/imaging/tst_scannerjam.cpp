@@ -1,3 +1,4 @@
+#include "KelTestMainU.h"
 #include "SaneTestConfig.h"
 
 #include "imaging/ImagingErrorU.h"
@@ -42,5 +43,5 @@ void TstScannerJam::jamEndsTheAcquisitionWithTheError()
     QVERIFY(!scanner.IsSourceOpen());
 }
 
-QTEST_MAIN(TstScannerJam)
+KEL_TEST_MAIN(TstScannerJam)
 #include "tst_scannerjam.moc"

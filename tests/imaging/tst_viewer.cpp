@@ -1,3 +1,4 @@
+#include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "ImagingTestSupport.h"
 
@@ -363,5 +364,5 @@ void TstViewer::screenshotAtFitWidth()
     QVERIFY(KelSaveScreenshot(shot, QStringLiteral("viewer-fit-width.png")));
 }
 
-QTEST_MAIN(TstViewer)
+KEL_TEST_MAIN(TstViewer)
 #include "tst_viewer.moc"

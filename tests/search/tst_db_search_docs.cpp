@@ -1,6 +1,7 @@
 // The document search: each criterion alone and together, typed quotes and
 // LIKE wildcards matching themselves, template fields matched exactly and
 // checked against the template's table, and a project without a template.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/TemplateInstallerU.h"
@@ -220,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSearchDocs)
+KEL_TEST_MAIN(TestSearchDocs)
 #include "tst_db_search_docs.moc"

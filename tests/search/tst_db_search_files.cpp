@@ -1,6 +1,7 @@
 // The file search: each criterion alone and together, typed quotes and LIKE
 // wildcards matching themselves, fifty rows at a time in a defined order with
 // the count and "المزيد", the flags as words, and opening the selected row.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
 
@@ -340,5 +341,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSearchFiles)
+KEL_TEST_MAIN(TestSearchFiles)
 #include "tst_db_search_files.moc"

@@ -2,6 +2,7 @@
 // program's table and the database's function agree), typed quotes and
 // wildcards matching themselves, a document's text row following its saves
 // and its deletion, the rebuild, and the match marked in the shown text.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/DocumentContentsU.h"
@@ -274,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSearchFull)
+KEL_TEST_MAIN(TestSearchFull)
 #include "tst_db_search_full.moc"

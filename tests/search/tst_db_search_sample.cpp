@@ -1,6 +1,7 @@
 // The three searches on the sample archive, as a new user tries them: a
 // document by a template field, a file by part of its name, a word written
 // without hamza; each hit opened.
+#include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/TemplateUnit.h"
@@ -89,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSearchSample)
+KEL_TEST_MAIN(TestSearchSample)
 #include "tst_db_search_sample.moc"
