@@ -34,6 +34,8 @@ auto Guarded(const TImageReadJob& job, TStep step)
         return step();
     } catch (const EImageRefused&) {
         throw;
+    } catch (const EImageLocked&) {
+        throw EImageRefused(EImageRefused::Locked, job.FileName);
     } catch (const EImagingError&) {
         throw EImageRefused(EImageRefused::Damaged, job.FileName);
     } catch (const std::bad_alloc&) {

@@ -19,8 +19,10 @@ std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& bytes)
     static std::once_flag quiet;
     std::call_once(quiet, [] { Poppler::setDebugErrorFunction(DropPopplerMessage, QVariant()); });
     auto document = Poppler::Document::loadFromData(bytes);
-    if (!document || document->isLocked())
+    if (!document)
         throw EImagingError(QStringLiteral("Unable to read the PDF document"));
+    if (document->isLocked())
+        throw EImageLocked(QStringLiteral("The PDF document needs a password"));
     return document;
 }
 

@@ -288,7 +288,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message"); // %1 the file's name
         QTest::addColumn<int>("stored");
-        QTest::newRow("password") << QStringLiteral("locked.pdf") << EImageRefused::Text(EImageRefused::Damaged, "%1")
+        QTest::newRow("password") << QStringLiteral("locked.pdf") << EImageRefused::Text(EImageRefused::Locked, "%1")
                                   << 0;
         QTest::newRow("no pages") << QStringLiteral("empty.tif") << EImageRefused::Text(EImageRefused::Damaged, "%1")
                                   << 0;
