@@ -149,15 +149,18 @@ class TestStack : public QObject, public TKelAppFixture<> {
         QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), 2000));
     }
 
-    // Answers the review: checks nothing is stored yet, runs `change` on the window, then stores.
+    // Rows written before the review was answered: file rows and new documents.
+    int m_rowsBeforeStore = -1;
+
+    // Answers the review: counts what is stored so far, runs `change` on the window, then stores.
     void storeAfterReview(const std::function<void(TStackReviewForm&)>& change, int* pagesShown = nullptr)
     {
+        m_rowsBeforeStore = -1;
         m_dialogs->answerDialog([this, change, pagesShown](QDialog& dialog) {
             auto& review = dynamic_cast<TStackReviewForm&>(dialog);
             if (pagesShown)
                 *pagesShown = review.Pages->count();
-            if (storedPages() != 0 || documents() != 1)
-                return int(QDialog::Rejected); // stored before the review: the counts below tell
+            m_rowsBeforeStore = storedPages() + documents() - 1;
             change(review);
             review.StoreButton->click();
             return review.result();
@@ -231,6 +234,7 @@ private Q_SLOTS:
         importStack(path(QStringLiteral("stack.tif")));
         QCOMPARE(m_dialogs->unusedAnswers(), 0);
         QCOMPARE(shown, 10);
+        QCOMPARE(m_rowsBeforeStore, 0);
         QCOMPARE(filesPerDocument(), files);
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("ID")) != QLatin1String("2000"), files.size() > 1);
     }
@@ -345,6 +349,7 @@ private Q_SLOTS:
         m_dialogs->answerFile(path(QStringLiteral("scan.tif")));
         KelRunCommand(*m_screen->FolderAction, QStringLiteral("مسح عدة صور"));
         QCOMPARE(shown, 6);
+        QCOMPARE(m_rowsBeforeStore, 0);
         QCOMPARE(filesPerDocument(), (QList<int> {3, 3}));
     }
 
