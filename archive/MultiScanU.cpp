@@ -1,8 +1,6 @@
 #include "archive/MultiScanU.h"
 
-#include "archive/editor/ImageSaveFormatU.h"
 #include "db/KelErrorsU.h"
-#include "db/KelSequencesU.h"
 #include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/scan/DisabledWindowU.h"
 
@@ -52,7 +50,7 @@ TPageAcquirer KelScannerAcquirer()
 }
 
 TMultiPageScan::TMultiPageScan(TKelConnection& connection, const QVariant& project, const QVariant& document)
-    : m_connection(connection), m_project(project), m_document(document)
+    : m_connection(connection), m_store(connection, project, document)
 {
 }
 
@@ -105,32 +103,18 @@ void TMultiPageScan::WriteOutputPage(const TDibGraphic& page, double xResolution
         writer.AppendToStream(*info.OutputStream);
 }
 
-void TMultiPageScan::StartDocument()
-{
-    const qlonglong key = KelNextKey(m_connection);
-    m_connection.run(QStringLiteral("scan.insert_document"),
-                     {{QStringLiteral("id"), key}, {QStringLiteral("project"), m_project}});
-    m_document = key;
-    m_newDocuments << key;
-}
-
 void TMultiPageScan::HandlePage(std::unique_ptr<TDibGraphic> page, double xResolution, double yResolution,
                                 TScanInfo& info)
 {
     WriteOutputPage(*page, xResolution, yResolution, info);
-    Statistics = ComputePageStatistics(*page);
-    Blank = IsBlankPage(Statistics);
-    const QByteArray jpeg = KelEncodePage(*page, QStringLiteral("jpg"));
-    {
+    const TPageTest test = KelTestPage(*page);
+    Statistics = test.Statistics;
+    Blank = test.Blank;
+    if (Review) {
+        m_stack.Append(std::move(page), test);
+    } else {
         TKelTransaction transaction(m_connection);
-        // Without a document the first page starts one, as a blank page does.
-        if (Blank || m_document.toString().isEmpty())
-            StartDocument();
-        m_connection.run(QStringLiteral("scan.insert_page"),
-                         {{QStringLiteral("id"), KelNextKey(m_connection)},
-                          {QStringLiteral("project"), m_project},
-                          {QStringLiteral("document"), m_document},
-                          {QStringLiteral("content"), jpeg}});
+        m_store.StorePage(*page, Blank);
         transaction.commit();
     }
     ++info.PageCount;

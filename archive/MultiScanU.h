@@ -2,8 +2,9 @@
 // The multi-page scan: every page of a stack written to one output file and stored as a file row of the
 // current document, a blank sheet starting a new document.
 
+#include "archive/stack/PageStackU.h"
+#include "archive/stack/StackStoreU.h"
 #include "db/KelConnectionU.h"
-#include "imaging/scan/BlankPageU.h"
 #include "imaging/scan/ScannerU.h"
 
 #include <functional>
@@ -32,12 +33,19 @@ public:
     void Run(const QString& outputFile, QWidget* window, const TPageAcquirer& acquire,
              const std::function<bool(int pages)>& progress = {});
 
-    // One page: appended to the output file, tested for blank, stored as a JPEG file row.
+    // One page: appended to the output file, tested for blank, and stored as a JPEG file row (in a
+    // transaction of its own), or, under review, kept in Stack().
     void HandlePage(std::unique_ptr<TDibGraphic> page, double xResolution, double yResolution, TScanInfo& info);
 
-    QVariant Document() const { return m_document; }
+    // Under review nothing is stored while the stack is scanned: the pages wait in Stack() until
+    // StoreReviewed stores them as the review left them, in one transaction.
+    bool Review = false;
+    TPageStack& Stack() { return m_stack; }
+    void StoreReviewed() { m_store.StoreStack(m_stack); }
+
+    QVariant Document() const { return m_store.Document(); }
     // The documents the scan started, in order.
-    const QList<qlonglong>& NewDocuments() const { return m_newDocuments; }
+    const QList<qlonglong>& NewDocuments() const { return m_store.NewDocuments(); }
     // The counters of the last page and its outcome.
     TPageStatistics Statistics;
     bool Blank = false;
@@ -45,10 +53,8 @@ public:
 private:
     void OpenOutput(TScanInfo& info, const QString& fileName) const;
     void WriteOutputPage(const TDibGraphic& page, double xResolution, double yResolution, TScanInfo& info) const;
-    void StartDocument();
 
     TKelConnection& m_connection;
-    QVariant m_project;
-    QVariant m_document;
-    QList<qlonglong> m_newDocuments;
+    TStackStore m_store;
+    TPageStack m_stack;
 };

@@ -9,6 +9,8 @@
 #include "archive/StoredFileU.h"
 #include "archive/TemplateUnit.h"
 #include "archive/editor/EditImageFormU.h"
+#include "archive/stack/StackFileU.h"
+#include "archive/stack/StackReviewU.h"
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
 #include "core/KelSetU.h"
@@ -46,6 +48,7 @@ const QString Tzprojectdocsf::DocumentDeleteQuestion =
     QStringLiteral("هل تريد حذف المستند المحدد؟ يحتوي المستند على %1 ملف، وستحذف معه مجلداته وملفاته وإصداراتها وبيانات قالبه.");
 const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نقل المشروع إلى نفسه أو إلى أحد فروعه");
 const QString Tzprojectdocsf::NoScannerNotice = QStringLiteral("A scanner is not configured on your computer");
+const QString Tzprojectdocsf::StackReviewSetting = QStringLiteral("ReviewStacks");
 
 namespace {
 void reopen(TKelSet& set)
@@ -248,6 +251,7 @@ void Tzprojectdocsf::declareActions()
     custom(FolderAction, QStringLiteral("إضافة صورة"), 120, [this] { AddPicture(); });
     custom(FolderAction, QStringLiteral("مسح صورة"), 120, [this] { ScanOnePicture(); });
     custom(FolderAction, QStringLiteral("مسح عدة صور"), 120, [this] { MultiScan(); });
+    custom(FolderAction, QStringLiteral("استيراد ملف متعدد الصفحات"), 160, [this] { ImportStackFile(); });
     custom(FolderAction, QStringLiteral("تبديل محتوى الملف"), 120, [this] { ReplaceFileContent(); });
 
     KelActionList3->AddAction(TKelActionType::Anv_nav);
@@ -639,6 +643,7 @@ void Tzprojectdocsf::MultiScan()
     if (QFileInfo(output).suffix().isEmpty())
         output += QStringLiteral(".tif"); // the dialog's default extension
     TMultiPageScan scan(connection(), keyOf(VyQ), keyOf(vyq2));
+    scan.Review = stackReviewWanted();
     // Parentless: the workspace and its children are disabled while the stack is scanned.
     QProgressDialog progress(QStringLiteral("جاري مسح الصفحات..."), QStringLiteral("إيقاف بعد الصفحة الحالية"), 0, 0);
     progress.setMinimumDuration(0);
@@ -649,11 +654,68 @@ void Tzprojectdocsf::MultiScan()
     };
     try {
         scan.Run(output, this, ScanAcquirer, step);
-    } catch (const EKelError&) {
-        showDocument(scan.Document()); // what was stored shows; the command reports the failed page
+    } catch (const EKelAbort&) {
         throw;
+    } catch (const EKelError& error) {
+        if (!scan.Review) {
+            showDocument(scan.Document()); // what was stored shows; the command reports the failed page
+            throw;
+        }
+        // Under review the pages read before the failure are offered for storing.
+        KelDialogs().message(this, TKelDialogs::Kind::Warning, QString(), error.message(), QMessageBox::Ok);
+    }
+    if (scan.Review) {
+        progress.close();
+        if (!reviewStack(scan.Stack()))
+            throw EKelAbort(); // nothing stored: no success to report
+        scan.StoreReviewed();
     }
     showDocument(scan.Document());
+}
+
+bool Tzprojectdocsf::stackReviewWanted() const
+{
+    return !KelApp() || KelApp()->ReadSetting(StackReviewSetting) != QLatin1String("F");
+}
+
+bool Tzprojectdocsf::reviewStack(TPageStack& stack)
+{
+    if (stack.Count() == 0)
+        return false;
+    TStackReviewForm review(stack, this);
+    return KelDialogs().exec(review) == QDialog::Accepted;
+}
+
+void Tzprojectdocsf::ImportStackFile()
+{
+    if (!keyOf(VyQ).isValid())
+        throw EKelError(NoProjectRefusal);
+    const TGraphicFormats& formats = TGraphicFormats::Instance();
+    const QString file = KelDialogs().openFileName(this, QString(), QString(),
+                                                   formats.DialogFilter(QStringLiteral("TIF")) + QStringLiteral(";;")
+                                                       + formats.DialogFilter(QStringLiteral("PDF")));
+    if (file.isEmpty())
+        throw EKelAbort();
+    TPageStack stack;
+    QStringList missing;
+    {
+        QProgressDialog progress(QStringLiteral("جاري قراءة الصفحات..."), QStringLiteral("إلغاء"), 0, 0, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        missing = KelReadStackFile(file, stack, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        });
+    }
+    if (!missing.isEmpty())
+        KelDialogs().message(this, TKelDialogs::Kind::Warning, QString(), missing.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
+    TStackStore store(connection(), keyOf(VyQ), keyOf(vyq2));
+    if (stackReviewWanted() ? !reviewStack(stack) : stack.Count() == 0)
+        throw EKelAbort(); // nothing stored: no success to report
+    store.StoreStack(stack);
+    showDocument(store.Document());
 }
 
 void Tzprojectdocsf::ScanOnePicture()

@@ -30,6 +30,8 @@ public:
     static const QString DocumentDeleteQuestion;
     static const QString CycleRefusal;
     static const QString NoScannerNotice;
+    // The per-user setting that turns the review of a stack off ("F"); on when missing.
+    static const QString StackReviewSetting;
     // How the multi-page scan acquires its pages: the scanner, or pages from memory in tests.
     TPageAcquirer ScanAcquirer;
 
@@ -65,6 +67,8 @@ public:
     void ScanOnePicture();
     // Scans a stack into a TIFF or PDF file and into the archive, a blank sheet starting a new document.
     void MultiScan();
+    // A multi-page TIFF or PDF taken as a scanned stack: split at its blank pages, reviewed, stored.
+    void ImportStackFile();
     // The current file row takes a file from disk; its old content becomes a version.
     void ReplaceFileContent();
     // The current version: a picture in the editor, any other file with the desktop's program.
@@ -100,6 +104,9 @@ private:
     // nothing is deleted, the list is read again and the answer is false.
     bool deleteDocuments(bool all);
     void refuseParentWithinProject(TKelSet& projects);
+    bool stackReviewWanted() const;
+    // The review window on `stack`; true when the person chose to store it.
+    bool reviewStack(TPageStack& stack);
     // Runs the template window for a document; false when no template applies.
     bool runTemplateWindow(const QVariant& documentTemplate, const QVariant& project, const QVariant& documentId,
                            bool isNew);

@@ -8,14 +8,17 @@ QDataStream& operator<<(QDataStream& out, const TDecodeRequest& request)
 {
     const TImageReadJob& job = request.Job;
     return out << request.Operation << job.Formats << qint32(job.Index) << qint32(job.Limits.MaxWidth)
-               << qint32(job.Limits.MaxHeight) << job.Limits.MaxPixelBytes << job.FileName;
+               << qint32(job.Limits.MaxHeight) << job.Limits.MaxPixelBytes << job.FileName
+               << qint32(job.RenderDotsPerInch);
 }
 
 QDataStream& operator>>(QDataStream& in, TDecodeRequest& request)
 {
     TImageReadJob& job = request.Job;
-    qint32 index = 0, maxWidth = 0, maxHeight = 0;
-    in >> request.Operation >> job.Formats >> index >> maxWidth >> maxHeight >> job.Limits.MaxPixelBytes >> job.FileName;
+    qint32 index = 0, maxWidth = 0, maxHeight = 0, dotsPerInch = 0;
+    in >> request.Operation >> job.Formats >> index >> maxWidth >> maxHeight >> job.Limits.MaxPixelBytes >> job.FileName
+        >> dotsPerInch;
+    job.RenderDotsPerInch = dotsPerInch;
     job.Index = index;
     job.Limits.MaxWidth = maxWidth;
     job.Limits.MaxHeight = maxHeight;

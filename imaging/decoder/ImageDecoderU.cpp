@@ -124,9 +124,10 @@ TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const
         if (received == TDecoderChannel::TimedOut || attempt == 1)
             throw Damaged(request.Job);  // it kept the decoder busy too long, or killed it twice
     }
-    if (exchange.Reply.Status == EImageRefused::TooLarge)
-        throw EImageRefused(EImageRefused::TooLarge, request.Job.FileName);
-    if (exchange.Reply.Status != 0)
+    const qint32 status = exchange.Reply.Status;
+    if (status == EImageRefused::TooLarge || status == EImageRefused::Locked)
+        throw EImageRefused(EImageRefused::TReason(status), request.Job.FileName);
+    if (status != 0)
         throw Damaged(request.Job);
     return exchange;
 }

@@ -213,7 +213,8 @@ QStringList TGraphicFormats::AdmittedFormats(const TImageSource& source) const
 
 TImageReadJob TGraphicFormats::JobFor(const TImageSource& source, int index) const
 {
-    TImageReadJob job{AdmittedFormats(source), index, Limits, QFileInfo(source.FileName).fileName()};
+    TImageReadJob job {AdmittedFormats(source), index, Limits, QFileInfo(source.FileName).fileName(),
+                       source.RenderDotsPerInch};
     if (job.Formats.isEmpty())
         throw UnsupportedFormat(source.FormatHint.isEmpty() ? ExtensionOf(source.FileName) : source.FormatHint);
     return job;

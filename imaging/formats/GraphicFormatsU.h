@@ -99,6 +99,7 @@ struct TImageSource {
     QString FileName;
     QString MimeType;
     QString FormatHint;  // an extension; the editor reads archive pages as "JPG"
+    int RenderDotsPerInch = 0; // pages that are drawn (PDF) are drawn at this resolution; 0: the format's own
 };
 
 // Which graphic class stands for which file extension.

@@ -1,6 +1,7 @@
 #include "imaging/formats/ImageReaderU.h"
 
 #include "imaging/formats/GraphicFormatsU.h"
+#include "imaging/formats/PdfGraphicU.h"
 #include "imaging/ImagingErrorU.h"
 
 #include <new>
@@ -33,6 +34,8 @@ auto Guarded(const TImageReadJob& job, TStep step)
         return step();
     } catch (const EImageRefused&) {
         throw;
+    } catch (const EImageLocked&) {
+        throw EImageRefused(EImageRefused::Locked, job.FileName);
     } catch (const EImagingError&) {
         throw EImageRefused(EImageRefused::Damaged, job.FileName);
     } catch (const std::bad_alloc&) {
@@ -51,6 +54,9 @@ void CheckLimits(const TImageReadJob& job, const TImageHeader& header)
 TReadImage ReadImageHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
 {
     TReadImage image = ReaderAmong(formats, bytes, job);
+    auto* drawn = dynamic_cast<TPdfGraphic*>(image.Graphic.get());
+    if (drawn && job.RenderDotsPerInch > 0)
+        drawn->ReadDotsPerInch = job.RenderDotsPerInch;
     Guarded(job, [&] {
         if (const auto header = image.Graphic->ReadHeader(bytes, job.Index))
             CheckLimits(job, *header);

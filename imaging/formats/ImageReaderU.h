@@ -25,6 +25,7 @@ struct TImageReadJob {
     int Index = 0;
     TImageLimits Limits;
     QString FileName;
+    int RenderDotsPerInch = 0; // see TImageSource
 };
 
 struct TReadImage {

@@ -19,8 +19,10 @@ std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& bytes)
     static std::once_flag quiet;
     std::call_once(quiet, [] { Poppler::setDebugErrorFunction(DropPopplerMessage, QVariant()); });
     auto document = Poppler::Document::loadFromData(bytes);
-    if (!document || document->isLocked())
+    if (!document)
         throw EImagingError(QStringLiteral("Unable to read the PDF document"));
+    if (document->isLocked())
+        throw EImageLocked(QStringLiteral("The PDF document needs a password"));
     return document;
 }
 
@@ -36,7 +38,7 @@ std::shared_ptr<void> TPdfGraphic::KeepReaderReady()
     return std::shared_ptr<Poppler::Document>(OpenDocument(onePage));
 }
 
-TPdfGraphic::TPdfGraphic(const TPdfGraphic& other) : TDibGraphic(other) {}
+TPdfGraphic::TPdfGraphic(const TPdfGraphic& other) : TDibGraphic(other), ReadDotsPerInch(other.ReadDotsPerInch) {}
 
 TPdfGraphic::~TPdfGraphic()
 {
@@ -59,7 +61,7 @@ std::optional<TImageHeader> TPdfGraphic::ReadHeader(const QByteArray& bytes, int
     if (!page)
         throw EImagingError(QStringLiteral("The PDF document has no page %1").arg(index + 1));
     const QSizeF points = page->pageSizeF();  // 1/72 inch
-    const double scale = RenderDotsPerInch / 72.0;
+    const double scale = ReadDotsPerInch / 72.0;
     return TImageHeader{int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale)), 32};
 }
 
@@ -71,10 +73,10 @@ void TPdfGraphic::LoadFromBytes(const QByteArray& bytes, int index)
     const auto page = document->page(index);
     if (!page)
         throw EImagingError(QStringLiteral("The PDF document has no page %1").arg(index + 1));
-    AssignImage(page->renderToImage(RenderDotsPerInch, RenderDotsPerInch));
+    AssignImage(page->renderToImage(ReadDotsPerInch, ReadDotsPerInch));
     if (IsEmpty())
         throw EImagingError(QStringLiteral("Unable to render page %1 of the PDF document").arg(index + 1));
-    SetResolution(RenderDotsPerInch, RenderDotsPerInch);
+    SetResolution(ReadDotsPerInch, ReadDotsPerInch);
 }
 
 void TPdfGraphic::SetPageFromImage(QPdfWriter& writer) const

@@ -13,6 +13,8 @@
 class TPdfGraphic : public TDibGraphic {
 public:
     static constexpr int RenderDotsPerInch = 150;
+    // The resolution pages are read at; a reading job may ask for another.
+    int ReadDotsPerInch = RenderDotsPerInch;
 
     TPdfGraphic() = default;
     TPdfGraphic(const TPdfGraphic& other);

@@ -11,26 +11,21 @@
 #include "archive/MultiScanU.h"
 #include "archive/editor/EditImageFormU.h"
 #include "archive/sample/SampleArchiveU.h"
+#include "archive/stack/StackReviewU.h"
 #include "archive/zprojectdocsU.h"
 #include "core/KelSetU.h"
 #include "framework/actions/KelactionsU.h"
 #include "imaging/ImagingErrorU.h"
 #include "imaging/view/ImageScrollBoxU.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-// A black-and-white page: all white (blank) or with every other row black.
 std::unique_ptr<TDibGraphic> Page(bool blank)
 {
-    constexpr int Width = 160, Height = 80;
-    TBitmapPtr bitmap(AllocateBlackWhiteBitmap(Width, Height));
-    for (int y = 0; y < Height; ++y)
-        memset(FreeImage_GetScanLine(bitmap.get(), y), blank || y % 2 ? 0xFF : 0x00, FreeImage_GetPitch(bitmap.get()));
-    auto page = std::make_unique<TDibGraphic>();
-    page->AdoptBitmap(std::move(bitmap));
-    return page;
+    return StripedSheet(160, 80, blank);
 }
 
 // A stack of `count` sheets from memory; the numbers in `blank` (from 1) are blank sheets.  With
@@ -83,6 +78,15 @@ class TestMultiScan : public QObject, public TKelAppFixture<> {
 
     // Runs a command of the files bar as its button does.
     void run(const QString& caption) { KelRunCommand(*m_screen->FolderAction, caption); }
+
+    // The review of the scanned stack (on for a new user) stores it as its breaks stand.
+    void storeAfterReview()
+    {
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            dynamic_cast<TStackReviewForm&>(dialog).StoreButton->click();
+            return dialog.result();
+        });
+    }
 
 private Q_SLOTS:
     void init()
@@ -198,6 +202,7 @@ private Q_SLOTS:
         m_screen->InitScreen();
         m_screen->PrepareScreen();
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        storeAfterReview();
         m_dialogs->answerFile(output(QStringLiteral("feeder")));
         run(QStringLiteral("مسح عدة صور"));
         TScanner::Instance().UseFeeder = false;
@@ -215,6 +220,7 @@ private Q_SLOTS:
         m_screen->InitScreen();
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
         m_screen->ScanAcquirer = Stack(5, {3});
+        storeAfterReview();
         m_dialogs->answerFile(output());
         run(QStringLiteral("مسح عدة صور"));
         QCOMPARE(m_screen->vyq2->RecordCount(), 2);
@@ -241,6 +247,7 @@ private Q_SLOTS:
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), sample.value(0)));
         QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), sample.value(1)));
         const int before = m_screen->VyQFolders->RecordCount();
+        storeAfterReview();
         m_dialogs->answerFile(output(QStringLiteral("walk.tif")));
         run(QStringLiteral("مسح عدة صور"));
         TScanner::Instance().UseFeeder = false;

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <cstring>
+#include <memory>
+
 // Pictures with structure enough that a wrong row order, bit order or palette shows.
 inline QImage PatternImage(int width, int height, QImage::Format format, int seed = 0)
 {
@@ -32,6 +35,17 @@ inline TDibGraphic PatternGraphic(int width, int height, QImage::Format format, 
 inline QImage Comparable(const TDibGraphic& graphic)
 {
     return graphic.ToImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A 1-bit page in the program's convention: all white (blank) or with every other row black.
+inline std::unique_ptr<TDibGraphic> StripedSheet(int width, int height, bool blank)
+{
+    TBitmapPtr bitmap(AllocateBlackWhiteBitmap(width, height));
+    for (int y = 0; y < height; ++y)
+        memset(FreeImage_GetScanLine(bitmap.get(), y), blank || y % 2 ? 0xFF : 0x00, FreeImage_GetPitch(bitmap.get()));
+    auto page = std::make_unique<TDibGraphic>();
+    page->AdoptBitmap(std::move(bitmap));
+    return page;
 }
 
 // Compression tag (259) of every directory of a little-endian TIFF.
