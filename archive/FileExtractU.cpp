@@ -76,7 +76,8 @@ QString ExtractToTemp(TKelConnection& connection, const QVariant& key, const QSt
     const QByteArray bytes = row.value(1).toByteArray();
     if (bytes.isEmpty())
         throw EKelError(QStringLiteral("الملف «%1» فارغ: لا يوجد ما يمكن فتحه").arg(name));
-    const QString stem = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")) + KelSafeFileName(name);
+    const QString stem =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")) + KelSafeFileName(name);
     return KelWriteNewFile(KelExtractFolder(), stem, extension, bytes);
 }
 

@@ -142,7 +142,10 @@ class TImport {
 public:
     TImport(TKelConnection& connection, const QList<TKelImportEntry>& entries, const TKelImportTarget& target,
             const std::function<bool(const TKelImportProgress&)>& progress)
-        : m_connection(connection), m_entries(entries), m_target(target), m_progress(progress),
+        : m_connection(connection),
+          m_entries(entries),
+          m_target(target),
+          m_progress(progress),
           m_reserved(KelReserveKeys(connection, int(entries.size()))) // one trip for every key
     {
         for (const TKelImportEntry& entry : entries)
@@ -270,16 +273,23 @@ private:
         const TKelImportEntry& entry = m_entries.at(index);
         if (entry.IsFolder()) {
             // As "إضافة مجلد" makes a folder row, filed under its parent.
-            writer.addWithoutContent({m_reserved.at(index), m_target.projectId, m_target.documentId, 1, entry.FolderName,
-                                      InDatabasePath, 1, parentOf(entry), NoValue, NoValue});
+            writer.addWithoutContent({m_reserved.at(index), m_target.projectId, m_target.documentId, 1,
+                                      entry.FolderName, InDatabasePath, 1, parentOf(entry), NoValue, NoValue});
             return;
         }
         const QString& path = entry.Path;
         const QString mimeType = MimeTypeOfFile(path);
         TFileContent content(path);
-        const QVariantList row{m_reserved.at(index), m_target.projectId, m_target.documentId, 0,
-                               QFileInfo(path).fileName(), InDatabasePath, 1, parentOf(entry), mimeType,
-                               KelStoredExtension(path)};
+        const QVariantList row {m_reserved.at(index),
+                                m_target.projectId,
+                                m_target.documentId,
+                                0,
+                                QFileInfo(path).fileName(),
+                                InDatabasePath,
+                                1,
+                                parentOf(entry),
+                                mimeType,
+                                KelStoredExtension(path)};
         if (TCheckedImage::applies(path, mimeType)) {
             TCheckedImage image(content, path, mimeType);
             writer.add(row, image.source());
@@ -333,7 +343,9 @@ QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& f
         entries.append({path, QString(), QFileInfo(path).size()});
     std::function<bool(const TKelImportProgress&)> step;
     if (progress)
-        step = [&progress](const TKelImportProgress& done) { return progress(done.Files, done.TotalFiles); };
+        step = [&progress](const TKelImportProgress& done) {
+            return progress(done.Files, done.TotalFiles);
+        };
     return KelImportEntries(connection, entries, target, step);
 }
 

@@ -115,7 +115,8 @@ TFolderImportPlan KelPlanFolderImport(const QString& folder, const std::function
 TFolderImportResult KelImportFolder(TKelConnection& connection, const QString& folder, const TKelImportTarget& target,
                                     const std::function<bool(const TKelImportProgress&)>& progress)
 {
-    const int limit = KelTextLimits::columnLimit(connection, QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("NAME"));
+    const int limit =
+        KelTextLimits::columnLimit(connection, QStringLiteral("VYPROJ_DOCS_FOLDERS"), QStringLiteral("NAME"));
     const auto nameFits = [limit](const QString& name) {
         return !name.contains(QChar(0)) && (limit <= 0 || name.size() <= limit);
     };

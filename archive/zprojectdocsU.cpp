@@ -450,8 +450,8 @@ QVariant Tzprojectdocsf::requireDocument() const
 
 QVariant Tzprojectdocsf::currentFolder() const
 {
-    const bool onFolder = VyQFolders->Active() && !VyQFolders->IsEmpty()
-        && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
+    const bool onFolder =
+        VyQFolders->Active() && !VyQFolders->IsEmpty() && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
     return onFolder ? keyOf(VyQFolders) : QVariant();
 }
 
@@ -705,7 +705,7 @@ void Tzprojectdocsf::AddPicture()
     const QStringList files = KelDialogs().openFileNames(this, QString(), QString(), QStringLiteral("*.*"));
     if (files.isEmpty())
         throw EKelAbort(); // nothing chosen: no success to report
-    const TKelImportTarget target{keyOf(vyq2, "PROJID"), document, currentFolder()};
+    const TKelImportTarget target {keyOf(vyq2, "PROJID"), document, currentFolder()};
     std::unique_ptr<QProgressDialog> progress;
     if (files.size() > 1) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("جاري إضافة الملفات..."), QStringLiteral("إلغاء"), 0,
@@ -746,7 +746,7 @@ void Tzprojectdocsf::ImportFolder()
     const QString folder = KelDialogs().existingFolder(this, QStringLiteral("استيراد مجلد"), QString());
     if (folder.isEmpty())
         throw EKelAbort(); // nothing chosen: no success to report
-    const TKelImportTarget target{keyOf(vyq2, "PROJID"), document, currentFolder()};
+    const TKelImportTarget target {keyOf(vyq2, "PROJID"), document, currentFolder()};
     constexpr int Steps = 1000;
     QProgressDialog progress(QStringLiteral("جاري استيراد المجلد..."), QStringLiteral("إلغاء"), 0, Steps, this);
     progress.setWindowModality(Qt::WindowModal);

@@ -60,7 +60,7 @@ void plainPdf(TKelConnection& db, const QList<QVariant>& files, const QString& p
 
 void measure(int pages, int pairs)
 {
-    const TKelBenchDatabase database{QString()};
+    const TKelBenchDatabase database {QString()};
     TKelConnection db(QStringLiteral("bench_export"));
     db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
     TKelSchema::upgrade(db);

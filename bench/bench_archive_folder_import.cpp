@@ -59,8 +59,12 @@ void measure(const QString& server, const QString& backend, int files, int kilob
         return seconds;
     };
     const TKelPairs timing = KelRunPairs(
-        pairs, [&] { return timed([&] { KelImportFiles(db, tree.paths, {7, 8, QVariant()}); }); },
-        [&] { return timed([&] { KelImportFolder(db, tree.root, {7, 8, QVariant()}); }); });
+        pairs, [&] { return timed([&] {
+                         KelImportFiles(db, tree.paths, {7, 8, QVariant()});
+                     }); },
+        [&] { return timed([&] {
+                  KelImportFolder(db, tree.root, {7, 8, QVariant()});
+              }); });
     KelPrintFigure(backend + QStringLiteral("_files_import"), tree.megabytes / timing.medianBaseline(), "MB/s");
     KelPrintFigure(backend + QStringLiteral("_folder_import"), tree.megabytes / timing.medianCandidate(), "MB/s");
     KelPrintRatio(backend + QStringLiteral("_folder_import_share"), timing.speedRatio());

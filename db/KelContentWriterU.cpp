@@ -58,10 +58,7 @@ public:
     {
     }
 
-    void addWithoutContent(const QVariantList& values) override
-    {
-        m_connection.execWrite(m_insert, values);
-    }
+    void addWithoutContent(const QVariantList& values) override { m_connection.execWrite(m_insert, values); }
 
     void add(const QVariantList& values, const TKelContentSource& content) override
     {

@@ -38,7 +38,9 @@ QString outputExtension(const TEditedImage& file, int pages)
 class TRedrawnPages {
 public:
     TRedrawnPages(const TEditedImage& file, const TAnnotationMarks& marks, bool withOtherMarks)
-        : m_file(file), m_marks(marks), m_withOtherMarks(withOtherMarks),
+        : m_file(file),
+          m_marks(marks),
+          m_withOtherMarks(withOtherMarks),
           m_count(TGraphicFormats::Instance().ImageCount(file.Original, file.Source()))
     {
     }
@@ -48,7 +50,8 @@ public:
     // Page `index` (from 0) with its marks drawn in, as `writer`'s image at the page's resolution.
     void drawInto(int index, TDibGraphic& writer) const
     {
-        const std::unique_ptr<TDibGraphic> page = TGraphicFormats::Instance().Load(m_file.Original, m_file.Source(), index);
+        const std::unique_ptr<TDibGraphic> page =
+            TGraphicFormats::Instance().Load(m_file.Original, m_file.Source(), index);
         writer.AssignImage(KelRedactedPage(page->ToImage(), m_marks, index + 1, m_withOtherMarks));
         writer.SetResolution(page->XDotsPerInch(), page->YDotsPerInch());
         ApplyArchiveSaveOptions(writer);

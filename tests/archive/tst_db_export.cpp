@@ -51,7 +51,8 @@ QByteArray textPdf()
 // The pictures a PDF holds, as pdfimages takes them out.
 QList<QImage> embeddedImages(const QString& pdf, const QString& folder)
 {
-    QProcess::execute(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, QDir(folder).filePath(QStringLiteral("img"))});
+    QProcess::execute(QStringLiteral("pdfimages"),
+                      {QStringLiteral("-png"), pdf, QDir(folder).filePath(QStringLiteral("img"))});
     QList<QImage> images;
     for (const QString& name : QDir(folder).entryList({QStringLiteral("img*.png")}, QDir::Files, QDir::Name))
         images << QImage(QDir(folder).filePath(name));
@@ -101,13 +102,11 @@ private Q_SLOTS:
         if (!OpenDatabase(QStringLiteral("export")))
             return;
         m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')"));
-        m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')"));
+        m_connection->exec(
+            QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')"));
     }
 
-    void cleanup()
-    {
-        CloseDatabase();
-    }
+    void cleanup() { CloseDatabase(); }
 
     void aPngLosesWhatTheBoxCovers()
     {
@@ -143,7 +142,7 @@ private Q_SLOTS:
         const QString folder = newFolder(QStringLiteral("plain"));
         const QStringList written = exporter.ToFolder({notes, picture}, folder);
         QCOMPARE(written.size(), 2);
-        for (const auto& [path, bytes] : {std::pair{written.at(0), text}, std::pair{written.at(1), png}}) {
+        for (const auto& [path, bytes] : {std::pair {written.at(0), text}, std::pair {written.at(1), png}}) {
             QFile copy(path);
             QVERIFY(copy.open(QIODevice::ReadOnly));
             QCOMPARE(copy.readAll(), bytes);
@@ -176,10 +175,10 @@ private Q_SLOTS:
     void documentFilesAreItsFileRows()
     {
         const qlonglong first = storeFile(QStringLiteral("a.txt"), QByteArray("a"));
-        m_connection->exec(QStringLiteral(
-            "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (90600, 90400, 90500, 1, 'folder')"));
+        m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, "
+                                          "NAME) VALUES (90600, 90400, 90500, 1, 'folder')"));
         const qlonglong second = storeFile(QStringLiteral("b.txt"), QByteArray("b"));
-        QCOMPARE(KelDocumentFiles(*m_connection, 90500), (QList<QVariant>{first, second}));
+        QCOMPARE(KelDocumentFiles(*m_connection, 90500), (QList<QVariant> {first, second}));
     }
 };
 

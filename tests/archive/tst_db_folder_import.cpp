@@ -41,9 +41,9 @@ class TestFolderImport : public QObject, public TKelConnectionFixture {
 
     QMap<QString, TStoredRow> storedRows()
     {
-        QSqlQuery rows = m_connection->exec(QStringLiteral(
-            "SELECT F.NAME, F.ISFOLDER, P.NAME, F.BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FOLDERS F "
-            "LEFT JOIN {archive}.VYPROJ_DOCS_FOLDERS P ON P.ID = F.PRNT WHERE F.DOCID = 90500"));
+        QSqlQuery rows = m_connection->exec(
+            QStringLiteral("SELECT F.NAME, F.ISFOLDER, P.NAME, F.BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FOLDERS F "
+                           "LEFT JOIN {archive}.VYPROJ_DOCS_FOLDERS P ON P.ID = F.PRNT WHERE F.DOCID = 90500"));
         QMap<QString, TStoredRow> stored;
         while (rows.next())
             stored.insert(rows.value(0).toString(),
@@ -63,13 +63,11 @@ private Q_SLOTS:
         if (!OpenDatabase(QStringLiteral("folderimport")))
             return;
         m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (90400, 0, 'p')"));
-        m_connection->exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')"));
+        m_connection->exec(
+            QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (90500, 90400, 'd')"));
     }
 
-    void cleanup()
-    {
-        CloseDatabase();
-    }
+    void cleanup() { CloseDatabase(); }
 
     void threeLevelsKeepTheirNesting()
     {
@@ -80,7 +78,7 @@ private Q_SLOTS:
         const TFolderImportResult result = import(m_disk->filePath(QStringLiteral("root")));
         QCOMPARE(result.Skipped, QStringList());
         QCOMPARE(result.Keys.size(), 7);
-        const QMap<QString, TStoredRow> expected{
+        const QMap<QString, TStoredRow> expected {
             {QStringLiteral("root"), {true, QString(), {}}},
             {QStringLiteral("a.txt"), {false, QStringLiteral("root"), "a"}},
             {QStringLiteral("first"), {true, QStringLiteral("root"), {}}},
@@ -90,7 +88,8 @@ private Q_SLOTS:
             {QStringLiteral("empty"), {true, QStringLiteral("second"), {}}},
         };
         QCOMPARE(storedRows(), expected);
-        QSqlQuery count = m_connection->exec(QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = 90500"));
+        QSqlQuery count =
+            m_connection->exec(QStringLiteral("SELECT FILE_CO FROM {archive}.VYPROJ_DOCS WHERE ID = 90500"));
         count.next();
         QCOMPARE(count.value(0).toInt(), 3); // folders are not files
     }
@@ -102,7 +101,8 @@ private Q_SLOTS:
         write(QStringLiteral("root/.cache/inside.txt"), "i");
         const QString outside = write(QStringLiteral("outside.txt"), "o");
         QFile::link(outside, m_disk->filePath(QStringLiteral("root/out-link.txt")));
-        QFile::link(m_disk->filePath(QStringLiteral("root/kept.txt")), m_disk->filePath(QStringLiteral("root/in-link.txt")));
+        QFile::link(m_disk->filePath(QStringLiteral("root/kept.txt")),
+                    m_disk->filePath(QStringLiteral("root/in-link.txt")));
         folder(QStringLiteral("root/sub"));
         QFile::link(m_disk->filePath(QStringLiteral("root")), m_disk->filePath(QStringLiteral("root/sub/loop")));
 
@@ -113,10 +113,12 @@ private Q_SLOTS:
                 names << QFileInfo(line.section(QStringLiteral(": "), 0, 0)).fileName();
             return names;
         }();
-        QCOMPARE(skippedNames, (QStringList{QStringLiteral(".hidden.txt"), QStringLiteral("out-link.txt"),
-                                            QStringLiteral(".cache"), QStringLiteral("loop")}));
-        QCOMPARE(storedRows().keys(), (QStringList{QStringLiteral("in-link.txt"), QStringLiteral("kept.txt"),
-                                                   QStringLiteral("root"), QStringLiteral("sub")}));
+        QCOMPARE(skippedNames,
+                 (QStringList {QStringLiteral(".hidden.txt"), QStringLiteral("out-link.txt"), QStringLiteral(".cache"),
+                               QStringLiteral("loop")}));
+        QCOMPARE(storedRows().keys(),
+                 (QStringList {QStringLiteral("in-link.txt"), QStringLiteral("kept.txt"), QStringLiteral("root"),
+                               QStringLiteral("sub")}));
         QCOMPARE(storedRows().value(QStringLiteral("in-link.txt")).content, QByteArray("k"));
     }
 
@@ -126,19 +128,21 @@ private Q_SLOTS:
             for (int i = 1; i <= 3; ++i)
                 write(QStringLiteral("root/%1/%1-%2.txt").arg(sub).arg(i), QByteArray(100, 'x'));
         QList<TKelImportProgress> steps;
-        const TFolderImportResult result = import(m_disk->filePath(QStringLiteral("root")), [&](const TKelImportProgress& done) {
-            steps << done;
-            return done.Files < 4; // cancelled once the fourth file is stored
-        });
+        const TFolderImportResult result =
+            import(m_disk->filePath(QStringLiteral("root")), [&](const TKelImportProgress& done) {
+                steps << done;
+                return done.Files < 4; // cancelled once the fourth file is stored
+            });
         QCOMPARE(steps.size(), 4);
         QCOMPARE(steps.last().TotalFiles, 9);
         QCOMPARE(steps.last().Bytes, 400);
         QCOMPARE(steps.last().TotalBytes, 900);
         // Stored: the folders up to the stop with their files; nothing of f3, no file without its folder.
         const QMap<QString, TStoredRow> stored = storedRows();
-        QCOMPARE(stored.keys(), (QStringList{QStringLiteral("f1"), QStringLiteral("f1-1.txt"), QStringLiteral("f1-2.txt"),
-                                             QStringLiteral("f1-3.txt"), QStringLiteral("f2"), QStringLiteral("f2-1.txt"),
-                                             QStringLiteral("root")}));
+        QCOMPARE(stored.keys(),
+                 (QStringList {QStringLiteral("f1"), QStringLiteral("f1-1.txt"), QStringLiteral("f1-2.txt"),
+                               QStringLiteral("f1-3.txt"), QStringLiteral("f2"), QStringLiteral("f2-1.txt"),
+                               QStringLiteral("root")}));
         QCOMPARE(result.Keys.size(), stored.size());
     }
 
@@ -152,7 +156,7 @@ private Q_SLOTS:
         } catch (const EKelImportError& error) {
             QVERIFY2(error.message().contains(QStringLiteral("bad.tif")), qPrintable(error.message()));
         }
-        QCOMPARE(storedRows().keys(), (QStringList{QStringLiteral("good.txt"), QStringLiteral("root")}));
+        QCOMPARE(storedRows().keys(), (QStringList {QStringLiteral("good.txt"), QStringLiteral("root")}));
     }
 
     void progressText_data()
@@ -165,9 +169,11 @@ private Q_SLOTS:
         QTest::newRow("nothing yet") << 0 << qint64(0) << qint64(0)
                                      << QStringLiteral("الملفات: 0 من 10\nالحجم: 0.0 من 20.0 ميغابايت");
         QTest::newRow("half way") << 5 << 10 * mb << qint64(3000)
-                                  << QStringLiteral("الملفات: 5 من 10\nالحجم: 10.0 من 20.0 ميغابايت\nالوقت المتبقي: نحو 3 ثانية");
-        QTest::newRow("minutes left") << 1 << 2 * mb << qint64(10000)
-                                      << QStringLiteral("الملفات: 1 من 10\nالحجم: 2.0 من 20.0 ميغابايت\nالوقت المتبقي: نحو 1 دقيقة و30 ثانية");
+                                  << QStringLiteral(
+                                         "الملفات: 5 من 10\nالحجم: 10.0 من 20.0 ميغابايت\nالوقت المتبقي: نحو 3 ثانية");
+        QTest::newRow("minutes left")
+            << 1 << 2 * mb << qint64(10000)
+            << QStringLiteral("الملفات: 1 من 10\nالحجم: 2.0 من 20.0 ميغابايت\nالوقت المتبقي: نحو 1 دقيقة و30 ثانية");
     }
     void progressText()
     {

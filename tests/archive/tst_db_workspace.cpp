@@ -603,8 +603,9 @@ private Q_SLOTS:
         QCOMPARE(m_screen->VyQFolders->RecordCount(), 6);
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("FILE_CO")), QStringLiteral("3"));
         const auto parentOf = [this](const char* name) {
-            return scalar(QStringLiteral("SELECT P.NAME FROM {archive}.VYPROJ_DOCS_FOLDERS F JOIN {archive}.VYPROJ_DOCS_FOLDERS P "
-                                         "ON P.ID = F.PRNT WHERE F.NAME = ?"),
+            return scalar(QStringLiteral(
+                              "SELECT P.NAME FROM {archive}.VYPROJ_DOCS_FOLDERS F JOIN {archive}.VYPROJ_DOCS_FOLDERS P "
+                              "ON P.ID = F.PRNT WHERE F.NAME = ?"),
                           {QString::fromUtf8(name)})
                 .toString();
         };
@@ -620,8 +621,9 @@ private Q_SLOTS:
     void theSelectedFilesAreExported()
     {
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
-        const QStringList paths{writeFile(QStringLiteral("one.txt"), "one"), writeFile(QStringLiteral("two.png"), KelPngBytes()),
-                                writeFile(QStringLiteral("three.txt"), "three")};
+        const QStringList paths {writeFile(QStringLiteral("one.txt"), "one"),
+                                 writeFile(QStringLiteral("two.png"), KelPngBytes()),
+                                 writeFile(QStringLiteral("three.txt"), "three")};
         KelImportFiles(db(), paths, {1001, 2000, QVariant()});
         m_screen->vyq2->Close();
         m_screen->vyq2->Open();
@@ -629,9 +631,12 @@ private Q_SLOTS:
         QItemSelectionModel* selection = m_screen->DoxDBGrid4->selectionModel();
         selection->clearSelection();
         for (int row = 0; row < m_screen->VyQFolders->RecordCount(); ++row) {
-            const QString name = m_screen->VyQFolders->RowValue(row, m_screen->VyQFolders->FieldIndex(QStringLiteral("NAME"))).toString();
+            const QString name =
+                m_screen->VyQFolders->RowValue(row, m_screen->VyQFolders->FieldIndex(QStringLiteral("NAME")))
+                    .toString();
             if (name == QLatin1String("one.txt") || name == QLatin1String("two.png"))
-                selection->select(m_screen->DoxDBGrid4->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                selection->select(m_screen->DoxDBGrid4->model()->index(row, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         m_dialogs->answerDialog([](QDialog& dialog) {
             auto& choices = static_cast<TExportDialog&>(dialog);
@@ -645,7 +650,7 @@ private Q_SLOTS:
         KelRunCommand(*m_screen->FolderAction, QStringLiteral("تصدير"));
         QCOMPARE(lastLogged().left(2), QStringLiteral("1:"));
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files),
-                 (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.png")}));
+                 (QStringList {QStringLiteral("one.txt"), QStringLiteral("two.png")}));
     }
 };
 

@@ -65,11 +65,12 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         const QImage page = patternPage(QImage::Format(format));
         // The note lies elsewhere and is left out: only the box may change pixels.
-        const TAnnotationMarks marks{boxAt(Box, visible), noteAt(QRect(120, 100, 40, 30))};
+        const TAnnotationMarks marks {boxAt(Box, visible), noteAt(QRect(120, 100, 40, 30))};
         const QImage redacted = KelRedactedPage(page, marks, 1, false);
         QCOMPARE(redacted.size(), page.size());
         for (const QPoint& pixel : changedPixels(page, redacted))
-            QVERIFY2(Box.contains(pixel), qPrintable(QStringLiteral("changed outside the box at %1,%2").arg(pixel.x()).arg(pixel.y())));
+            QVERIFY2(Box.contains(pixel),
+                     qPrintable(QStringLiteral("changed outside the box at %1,%2").arg(pixel.x()).arg(pixel.y())));
         for (int y = Box.top(); y <= Box.bottom(); ++y)
             for (int x = Box.left(); x <= Box.right(); ++x)
                 QCOMPARE(QColor(redacted.pixel(x, y)), QColor(Qt::black));
@@ -101,7 +102,8 @@ private Q_SLOTS:
         // A highlight laid over the box afterwards must not tint what the box hides.
         TAnnotationMark highlight = KelNewHighlightMark(QPoint(0, 0));
         highlight.Rect = Box.adjusted(-10, -10, 10, 10);
-        const QImage redacted = KelRedactedPage(patternPage(QImage::Format_RGB32), {boxAt(Box, true), highlight}, 1, true);
+        const QImage redacted =
+            KelRedactedPage(patternPage(QImage::Format_RGB32), {boxAt(Box, true), highlight}, 1, true);
         QCOMPARE(QColor(redacted.pixel(Box.center())), QColor(Qt::black));
     }
 
