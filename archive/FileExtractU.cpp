@@ -18,19 +18,18 @@ QString extractFolderPath()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
         .filePath(QStringLiteral("vydms/temp_docs"));
 }
+} // namespace
 
-// The name as a single file name: folder parts and separators go.
-QString safeName(const QString& name)
+QString KelSafeFileName(const QString& name)
 {
     QString base = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
     base.remove(QChar(0));
     return base == QLatin1String("..") || base == QLatin1String(".") ? QString() : base;
 }
 
-// Creates a file that did not exist: `stem.ext`, else `stem-2.ext`, `stem-3.ext`...
-QString writeNewFile(const QString& folder, const QString& stem, const QString& extension, const QByteArray& bytes)
+QString KelWriteNewFile(const QString& folder, const QString& stem, const QString& extension, const QByteArray& bytes)
 {
-    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + safeName(extension);
+    const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + KelSafeFileName(extension);
     for (int counter = 1;; ++counter) {
         const QString candidate =
             QDir(folder).filePath(stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + suffix);
@@ -45,7 +44,6 @@ QString writeNewFile(const QString& folder, const QString& stem, const QString& 
         return candidate;
     }
 }
-} // namespace
 
 QString KelExtractFolder()
 {
@@ -78,8 +76,9 @@ QString ExtractToTemp(TKelConnection& connection, const QVariant& key, const QSt
     const QByteArray bytes = row.value(1).toByteArray();
     if (bytes.isEmpty())
         throw EKelError(QStringLiteral("الملف «%1» فارغ: لا يوجد ما يمكن فتحه").arg(name));
-    const QString stem = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")) + safeName(name);
-    return writeNewFile(KelExtractFolder(), stem, extension, bytes);
+    const QString stem =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")) + KelSafeFileName(name);
+    return KelWriteNewFile(KelExtractFolder(), stem, extension, bytes);
 }
 
 TDesktopOpener& KelDesktopOpener()

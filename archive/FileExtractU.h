@@ -9,6 +9,13 @@
 // The user's private folder for extracted files (mode 0700, under the cache folder), made when missing.
 QString KelExtractFolder();
 
+// The name as a single file name: folder parts, separators and NUL go; "." and ".." become empty.
+QString KelSafeFileName(const QString& name);
+
+// Creates a file that did not exist in `folder`: `stem.ext`, else `stem-2.ext`, `stem-3.ext`... (the
+// extension made safe too, none when empty), and writes `bytes` into it.  Returns its path.
+QString KelWriteNewFile(const QString& folder, const QString& stem, const QString& extension, const QByteArray& bytes);
+
 // Removes extracted files older than a week; run once at start-up.
 void KelRemoveOldExtracts();
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSet>
 #include <cstring>
 
 QString MimeTypeOfFile(const QString& fileName)
@@ -29,6 +30,9 @@ constexpr qint64 BatchBytes = 256 * 1024 * 1024;
 constexpr qsizetype ExtensionLength = 50;
 
 const QString FilesTable = QStringLiteral("VYPROJ_DOCS_FOLDERS");
+const QString InDatabasePath = QStringLiteral("ضمن قاعدة البيانات");
+// What a folder row keeps in FILE_MIME and FILE_EXT, as "إضافة مجلد" writes it.
+const QString NoValue = QStringLiteral("null");
 const QStringList FileColumns{QStringLiteral("ID"),          QStringLiteral("PROJID"),    QStringLiteral("DOCID"),
                               QStringLiteral("ISFOLDER"),    QStringLiteral("NAME"),      QStringLiteral("PATH"),
                               QStringLiteral("FILE_OR_LOB"), QStringLiteral("PRNT"),      QStringLiteral("FILE_MIME"),
@@ -131,21 +135,29 @@ private:
 } // namespace
 
 namespace {
-// One import: files stored a batch at a time, each batch as one stream of
-// rows; a batch that fails is stored again one file at a time, each under a
+// One import: entries stored a batch at a time, each batch as one stream of
+// rows; a batch that fails is stored again one entry at a time, each under a
 // savepoint of its own, so a bad file still leaves the others stored.
 class TImport {
 public:
-    TImport(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
-            const std::function<bool(int, int)>& progress)
-        : m_connection(connection), m_files(files), m_target(target), m_progress(progress),
-          m_reserved(KelReserveKeys(connection, int(files.size()))) // one trip for every key
+    TImport(TKelConnection& connection, const QList<TKelImportEntry>& entries, const TKelImportTarget& target,
+            const std::function<bool(const TKelImportProgress&)>& progress)
+        : m_connection(connection),
+          m_entries(entries),
+          m_target(target),
+          m_progress(progress),
+          m_reserved(KelReserveKeys(connection, int(entries.size()))) // one trip for every key
     {
+        for (const TKelImportEntry& entry : entries)
+            if (!entry.IsFolder()) {
+                ++m_done.TotalFiles;
+                m_done.TotalBytes += entry.Size;
+            }
     }
 
     QList<qlonglong> run()
     {
-        for (int first = 0; first < m_files.size() && !m_stopped;) {
+        for (int first = 0; first < m_entries.size() && !m_stopped;) {
             int end = batchEnd(first);
             const qsizetype committed = m_keys.size();
             try {
@@ -160,8 +172,9 @@ public:
                 // The open batch went with the server's session: its files and
                 // the ones not reached yet are not stored; the committed ones are.
                 m_keys.resize(committed);
-                for (const QString& path : m_files.mid(first))
-                    m_failures << QStringLiteral("لم يُخزَّن الملف %1: %2").arg(path, lost.message());
+                for (const TKelImportEntry& entry : m_entries.mid(first))
+                    if (!entry.IsFolder())
+                        m_failures << QStringLiteral("لم يُخزَّن الملف %1: %2").arg(entry.Path, lost.message());
                 break;
             }
             first = end;
@@ -176,12 +189,12 @@ private:
     {
         int end = first;
         qint64 bytes = 0;
-        while (end < m_files.size() && end - first < BatchFiles && bytes < BatchBytes)
-            bytes += QFileInfo(m_files.at(end++)).size();
+        while (end < m_entries.size() && end - first < BatchFiles && bytes < BatchBytes)
+            bytes += m_entries.at(end++).Size;
         return end;
     }
 
-    // Stores files first..end-1 together; a stop asked for on the way ends
+    // Stores entries first..end-1 together; a stop asked for on the way ends
     // the batch (and `end`) at the file just stored.  A refused picture is
     // left out (nothing of it was written) and named once the batch holds.
     void storeBatch(int first, int& end)
@@ -197,7 +210,7 @@ private:
             } catch (const EImageRefused& picture) {
                 refused << picture.message();
             }
-            if (!report(i + 1))
+            if (!report(i))
                 end = i + 1;
         }
         writer.finish();
@@ -209,34 +222,74 @@ private:
     void storeOneByOne(int first, int end)
     {
         TKelTransaction transaction(m_connection);
+        QSet<int> lostFolders;
         for (int i = first; i < end; ++i) {
-            try {
-                TKelSavepoint savepoint(m_connection);
-                TKelContentWriter writer(m_connection, FilesTable, FileColumns, QStringLiteral("BIN_ON_DB"));
-                store(writer, i);
-                writer.finish();
-                savepoint.release();
-                m_keys << m_reserved.at(i);
-            } catch (const EKelConnectionLost&) {
-                throw; // the whole batch is gone, not this file alone
-            } catch (const EKelDBError& error) {
-                m_failures << QStringLiteral("تعذر حفظ الملف %1: %2").arg(m_files.at(i), error.message());
-            } catch (const EKelError& error) {
-                m_failures << error.message(); // it names the file already
+            const TKelImportEntry& entry = m_entries.at(i);
+            if (entry.Parent >= 0 && lostFolders.contains(entry.Parent)) {
+                if (entry.IsFolder())
+                    lostFolders << i;
+                else
+                    m_failures << QStringLiteral("لم يُخزَّن الملف %1: لم يُحفظ المجلد الذي يحويه").arg(entry.Path);
+            } else {
+                try {
+                    TKelSavepoint savepoint(m_connection);
+                    TKelContentWriter writer(m_connection, FilesTable, FileColumns, QStringLiteral("BIN_ON_DB"));
+                    store(writer, i);
+                    writer.finish();
+                    savepoint.release();
+                    m_keys << m_reserved.at(i);
+                } catch (const EKelConnectionLost&) {
+                    throw; // the whole batch is gone, not this file alone
+                } catch (const EKelDBError& error) {
+                    refuse(i, error.message(), lostFolders);
+                } catch (const EKelError& error) {
+                    m_failures << error.message(); // it names the file already
+                }
             }
-            if (!report(i + 1))
+            if (!report(i))
                 break;
         }
         transaction.commit();
     }
 
+    void refuse(int index, const QString& reason, QSet<int>& lostFolders)
+    {
+        const TKelImportEntry& entry = m_entries.at(index);
+        if (entry.IsFolder()) {
+            lostFolders << index;
+            m_failures << QStringLiteral("تعذر حفظ المجلد %1: %2").arg(entry.FolderName, reason);
+        } else {
+            m_failures << QStringLiteral("تعذر حفظ الملف %1: %2").arg(entry.Path, reason);
+        }
+    }
+
+    QVariant parentOf(const TKelImportEntry& entry) const
+    {
+        return entry.Parent < 0 ? m_target.folderId : QVariant(m_reserved.at(entry.Parent));
+    }
+
     void store(TKelContentWriter& writer, int index)
     {
-        const QString& path = m_files.at(index);
+        const TKelImportEntry& entry = m_entries.at(index);
+        if (entry.IsFolder()) {
+            // As "إضافة مجلد" makes a folder row, filed under its parent.
+            writer.addWithoutContent({m_reserved.at(index), m_target.projectId, m_target.documentId, 1,
+                                      entry.FolderName, InDatabasePath, 1, parentOf(entry), NoValue, NoValue});
+            return;
+        }
+        const QString& path = entry.Path;
         const QString mimeType = MimeTypeOfFile(path);
         TFileContent content(path);
-        const QVariantList row{m_reserved.at(index), m_target.projectId, m_target.documentId, 0, QFileInfo(path).fileName(),
-                               QStringLiteral("ضمن قاعدة البيانات"), 1, m_target.folderId, mimeType, KelStoredExtension(path)};
+        const QVariantList row {m_reserved.at(index),
+                                m_target.projectId,
+                                m_target.documentId,
+                                0,
+                                QFileInfo(path).fileName(),
+                                InDatabasePath,
+                                1,
+                                parentOf(entry),
+                                mimeType,
+                                KelStoredExtension(path)};
         if (TCheckedImage::applies(path, mimeType)) {
             TCheckedImage image(content, path, mimeType);
             writer.add(row, image.source());
@@ -246,33 +299,54 @@ private:
         content.requireEnd();
     }
 
-    // Tells the caller how far the import is (once per file, also when a
-    // batch is stored again); false once the caller asked to stop.
-    bool report(int done)
+    // Tells the caller how far the import is once a file entry is done (also
+    // when a batch is stored again, but only once per file); false once the
+    // caller asked to stop.  Folder rows are not reported: a stop comes after a file.
+    bool report(int index)
     {
-        if (done <= m_reported)
+        const TKelImportEntry& entry = m_entries.at(index);
+        if (entry.IsFolder() || index < m_reported)
             return true; // told before the batch was stored again
-        m_reported = done;
-        m_stopped = m_progress && !m_progress(done, int(m_files.size()));
+        m_reported = index + 1;
+        ++m_done.Files;
+        m_done.Bytes += entry.Size;
+        m_stopped = m_progress && !m_progress(m_done);
         return !m_stopped;
     }
 
     TKelConnection& m_connection;
-    const QStringList& m_files;
+    const QList<TKelImportEntry>& m_entries;
     const TKelImportTarget& m_target;
-    const std::function<bool(int, int)>& m_progress;
+    const std::function<bool(const TKelImportProgress&)>& m_progress;
     const QList<qlonglong> m_reserved;
     QList<qlonglong> m_keys;
     QStringList m_failures;
+    TKelImportProgress m_done;
     int m_reported = 0;
     bool m_stopped = false;
 };
 } // namespace
 
+QList<qlonglong> KelImportEntries(TKelConnection& connection, const QList<TKelImportEntry>& entries,
+                                  const TKelImportTarget& target,
+                                  const std::function<bool(const TKelImportProgress&)>& progress)
+{
+    return TImport(connection, entries, target, progress).run();
+}
+
 QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
                                 const std::function<bool(int done, int total)>& progress)
 {
-    return TImport(connection, files, target, progress).run();
+    QList<TKelImportEntry> entries;
+    entries.reserve(files.size());
+    for (const QString& path : files)
+        entries.append({path, QString(), QFileInfo(path).size()});
+    std::function<bool(const TKelImportProgress&)> step;
+    if (progress)
+        step = [&progress](const TKelImportProgress& done) {
+            return progress(done.Files, done.TotalFiles);
+        };
+    return KelImportEntries(connection, entries, target, step);
 }
 
 QString KelStoredExtension(const QString& path)

@@ -27,6 +27,25 @@ public:
     QList<qlonglong> Stored;
 };
 
+// One entry of an import, in the order entries are stored: a file from disk, or a folder row that
+// later entries may go under.
+struct TKelImportEntry {
+    QString Path;       // the file on disk; empty for a folder row
+    QString FolderName; // the folder row's name
+    qint64 Size = 0;    // the file's size as found, for batching and progress
+    int Parent = -1;    // the index of the folder entry it goes under; -1: the target's folder
+
+    bool IsFolder() const { return Path.isEmpty(); }
+};
+
+// How far an import is: files and their bytes done, of all.
+struct TKelImportProgress {
+    int Files = 0;
+    int TotalFiles = 0;
+    qint64 Bytes = 0;
+    qint64 TotalBytes = 0;
+};
+
 // Stores each file as its own row named after the file, with its content,
 // the row and its content together or not at all.  The content is read in
 // pieces as it is written, so memory does not grow with the file.
@@ -38,3 +57,11 @@ public:
 // batch then ends with EKelImportError naming each such file.
 QList<qlonglong> KelImportFiles(TKelConnection& connection, const QStringList& files, const TKelImportTarget& target,
                                 const std::function<bool(int done, int total)>& progress = {});
+
+// KelImportFiles over entries that may be folder rows: a folder row is written in the batch of the
+// entries around it, so a stop keeps a folder row only with the files stored with it.  A folder row
+// the database refuses takes the entries under it along (each named in the report).  `progress` is
+// asked after every file.  Returns the keys of the stored rows, folders and files, in entry order.
+QList<qlonglong> KelImportEntries(TKelConnection& connection, const QList<TKelImportEntry>& entries,
+                                  const TKelImportTarget& target,
+                                  const std::function<bool(const TKelImportProgress&)>& progress = {});

@@ -6,9 +6,11 @@
 #include "archive/DocumentContentsU.h"
 #include "archive/FileExtractU.h"
 #include "archive/FileIntakeU.h"
+#include "archive/FolderImportU.h"
 #include "archive/StoredFileU.h"
 #include "archive/TemplateUnit.h"
 #include "archive/editor/EditImageFormU.h"
+#include "archive/export/ExportDialogU.h"
 #include "archive/stack/StackFileU.h"
 #include "archive/stack/StackReviewU.h"
 #include "core/KelAppU.h"
@@ -29,6 +31,7 @@
 #include "imaging/formats/GraphicFormatsU.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -169,6 +172,7 @@ void Tzprojectdocsf::buildLayout()
     DoxDBGrid4->setObjectName(QStringLiteral("DoxDBGrid4"));
     DoxDBGrid4->setDataSet(VyQFolders);
     DoxDBGrid4->setReadOnly(true);
+    DoxDBGrid4->setSelectionMode(QAbstractItemView::ExtendedSelection); // several files go out at once
     DoxDBGrid4->setColumns({{QStringLiteral("NAME"), QStringLiteral("اسم الملف أو المجلد"), 69},
                             {QStringLiteral("ISFOLDER"), QStringLiteral("هل هو ملجد"), 75, false, true},
                             {QStringLiteral("PATH"), QStringLiteral("مسار الملف أو المجلد على نظام الملفات"), 75},
@@ -253,6 +257,8 @@ void Tzprojectdocsf::declareActions()
     custom(FolderAction, QStringLiteral("مسح عدة صور"), 120, [this] { MultiScan(); });
     custom(FolderAction, QStringLiteral("استيراد ملف متعدد الصفحات"), 160, [this] { ImportStackFile(); });
     custom(FolderAction, QStringLiteral("تبديل محتوى الملف"), 120, [this] { ReplaceFileContent(); });
+    custom(FolderAction, QStringLiteral("استيراد مجلد"), 100, [this] { ImportFolder(); });
+    custom(FolderAction, QStringLiteral("تصدير"), 75, [this] { ExportFiles(); });
 
     KelActionList3->AddAction(TKelActionType::Anv_nav);
     KelActionList3->AddAction(TKelActionType::act_seprator);
@@ -339,6 +345,8 @@ void Tzprojectdocsf::declareRights()
     needs(FolderAction, captioned(QStringLiteral("مسح صورة")), QStringLiteral("CANSCAN"));
     needs(FolderAction, captioned(QStringLiteral("مسح عدة صور")), QStringLiteral("CANSCAN"));
     needs(FolderAction, captioned(QStringLiteral("تبديل محتوى الملف")), QStringLiteral("FILEUPDT"));
+    needs(FolderAction, captioned(QStringLiteral("استيراد مجلد")), QStringLiteral("CANADDFILES"));
+    needs(FolderAction, captioned(QStringLiteral("تصدير")), QStringLiteral("FILEREAD"));
 
     // The lists' own writes are checked too, so a write that bypasses the buttons is refused.
     vyq2->BeforePost = [this](TKelSet& set) {
@@ -442,6 +450,31 @@ QVariant Tzprojectdocsf::requireDocument() const
     if (!document.isValid())
         throw EKelError(NoDocumentRefusal);
     return document;
+}
+
+QVariant Tzprojectdocsf::currentFolder() const
+{
+    const bool onFolder =
+        VyQFolders->Active() && !VyQFolders->IsEmpty() && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
+    return onFolder ? keyOf(VyQFolders) : QVariant();
+}
+
+QList<QVariant> Tzprojectdocsf::selectedFiles() const
+{
+    QList<QVariant> files;
+    if (!VyQFolders->Active() || !DoxDBGrid4->selectionModel())
+        return files;
+    const int id = VyQFolders->FieldIndex(QStringLiteral("ID"));
+    const int isFolder = VyQFolders->FieldIndex(QStringLiteral("ISFOLDER"));
+    QList<int> rows;
+    for (const QModelIndex& index : DoxDBGrid4->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    for (int row : std::as_const(rows))
+        if (VyQFolders->RowValue(row, isFolder).toInt() != 1)
+            files << VyQFolders->RowValue(row, id);
+    return files;
 }
 
 // A project placed under itself or one of its descendants would leave its
@@ -734,9 +767,7 @@ void Tzprojectdocsf::AddPicture()
     const QStringList files = KelDialogs().openFileNames(this, QString(), QString(), QStringLiteral("*.*"));
     if (files.isEmpty())
         throw EKelAbort(); // nothing chosen: no success to report
-    const bool onFolder = VyQFolders->Active() && !VyQFolders->IsEmpty()
-        && VyQFolders->Value(QStringLiteral("ISFOLDER")).toInt() == 1;
-    const TKelImportTarget target{keyOf(vyq2, "PROJID"), document, onFolder ? keyOf(VyQFolders) : QVariant()};
+    const TKelImportTarget target {keyOf(vyq2, "PROJID"), document, currentFolder()};
     std::unique_ptr<QProgressDialog> progress;
     if (files.size() > 1) {
         progress = std::make_unique<QProgressDialog>(QStringLiteral("جاري إضافة الملفات..."), QStringLiteral("إلغاء"), 0,
@@ -764,4 +795,42 @@ void Tzprojectdocsf::PrivShow()
     auto* app = dynamic_cast<TKelFormApp*>(KelApp());
     if (app && app->Pages)
         app->Pages->OpenScreenInTab(QStringLiteral("TZPrivsf"), keyOf(VyQ).toString(), 1);
+}
+
+void Tzprojectdocsf::ExportFiles()
+{
+    KelRunExport(this, connection(), selectedFiles(), requireDocument());
+}
+
+void Tzprojectdocsf::ImportFolder()
+{
+    const QVariant document = requireDocument();
+    const QString folder = KelDialogs().existingFolder(this, QStringLiteral("استيراد مجلد"), QString());
+    if (folder.isEmpty())
+        throw EKelAbort(); // nothing chosen: no success to report
+    const TKelImportTarget target {keyOf(vyq2, "PROJID"), document, currentFolder()};
+    constexpr int Steps = 1000;
+    QProgressDialog progress(QStringLiteral("جاري استيراد المجلد..."), QStringLiteral("إلغاء"), 0, Steps, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    QElapsedTimer clock;
+    clock.start();
+    const auto step = [&progress, &clock](const TKelImportProgress& done) {
+        progress.setLabelText(KelFolderImportProgressText(done, clock.elapsed()));
+        progress.setValue(done.TotalBytes > 0 ? int(Steps * done.Bytes / done.TotalBytes) : Steps);
+        return !progress.wasCanceled(); // stops after the file just stored
+    };
+    TFolderImportResult result;
+    try {
+        result = KelImportFolder(connection(), folder, target, step);
+    } catch (const EKelImportError&) {
+        showDocument(document, target.folderId); // what was stored shows; the command reports the rest
+        throw;
+    }
+    showDocument(document, target.folderId);
+    if (!result.Skipped.isEmpty())
+        KelDialogs().message(this, TKelDialogs::Kind::Information, QString(),
+                             QStringLiteral("لم يُستورد ما يلي:\n") + result.Skipped.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
 }

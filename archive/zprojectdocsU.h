@@ -75,6 +75,10 @@ public:
     void OpenVersion();
     void DeleteDocument();
     void PrivShow();
+    // The selected files, or all files of the document, copied out with their black boxes burnt in.
+    void ExportFiles();
+    // A folder from disk with its tree, under the current folder row or the document's top level.
+    void ImportFolder();
 
 private:
     QHash<TKelAction*, QString> m_actionRights;
@@ -99,6 +103,10 @@ private:
     void refusePopulatedProject(TKelSet& projects);
     // The current document, or an Arabic refusal when there is none.
     QVariant requireDocument() const;
+    // The current file row when it is a folder (imports go under it), else none.
+    QVariant currentFolder() const;
+    // The file rows (not folders) selected in the files grid.
+    QList<QVariant> selectedFiles() const;
     // Deletes the current document (with `all`, every listed document) with
     // what each holds, in one transaction; when the database refuses,
     // nothing is deleted, the list is read again and the answer is false.

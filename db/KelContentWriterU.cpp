@@ -16,6 +16,7 @@ class TKelContentWriter::Backend {
 public:
     virtual ~Backend() = default;
     virtual void add(const QVariantList& values, const TKelContentSource& content) = 0;
+    virtual void addWithoutContent(const QVariantList& values) = 0;
     virtual void finish() = 0;
 
 protected:
@@ -56,6 +57,8 @@ public:
           m_column(contentColumn.toUtf8())
     {
     }
+
+    void addWithoutContent(const QVariantList& values) override { m_connection.execWrite(m_insert, values); }
 
     void add(const QVariantList& values, const TKelContentSource& content) override
     {
@@ -121,15 +124,29 @@ public:
         drain();
     }
 
+    void addWithoutContent(const QVariantList& values) override
+    {
+        QByteArray row = rowValues(values);
+        appendInt<qint32>(row, -1); // NULL in the binary COPY format
+        put(row.constData(), row.size());
+    }
+
     void add(const QVariantList& values, const TKelContentSource& content) override
+    {
+        QByteArray row = rowValues(values);
+        appendInt<qint32>(row, qint32(content.size));
+        put(row.constData(), row.size());
+        stream(content, [this](const char* bytes, qint64 length, qint64) { put(bytes, length); });
+    }
+
+    // A row's field count and its values before the content.
+    QByteArray rowValues(const QVariantList& values) const
     {
         QByteArray row;
         appendInt<qint16>(row, qint16(values.size() + 1));
         for (qsizetype i = 0; i < values.size(); ++i)
             appendField(row, m_types.at(size_t(i)), values.at(i));
-        appendInt<qint32>(row, qint32(content.size));
-        put(row.constData(), row.size());
-        stream(content, [this](const char* bytes, qint64 length, qint64) { put(bytes, length); });
+        return row;
     }
 
     void finish() override
@@ -263,6 +280,11 @@ void TKelContentWriter::add(const QVariantList& values, const TKelContentSource&
     if (content.size > std::numeric_limits<qint32>::max())
         throw EKelDBError(QStringLiteral("المحتوى أكبر من أن يخزن في قاعدة البيانات"));
     m_backend->add(values, content);
+}
+
+void TKelContentWriter::addWithoutContent(const QVariantList& values)
+{
+    m_backend->addWithoutContent(values);
 }
 
 void TKelContentWriter::finish()

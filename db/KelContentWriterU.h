@@ -32,6 +32,8 @@ public:
 
     // One row: `values` for `columns` in order, then the content.
     void add(const QVariantList& values, const TKelContentSource& content);
+    // One row whose content stays empty (NULL), in its place among the others.
+    void addWithoutContent(const QVariantList& values);
     // Ends the rows; throws EKelDBError when the database refused any of them.
     void finish();
 

@@ -1,9 +1,11 @@
 #include "archive/editor/EditImageFormU.h"
 #include "archive/editor/EditorAnnotationsU.h"
+#include "archive/export/ExportDialogU.h"
 
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
 #include "core/kelDbU.h"
+#include "db/KelErrorsU.h"
 #include "imaging/formats/RotateTransformU.h"
 #include "imaging/print/DibGraphicPrinterU.h"
 #include "imaging/print/POptForm.h"
@@ -168,6 +170,7 @@ void TEditImageForm::CreateActions()
     const QString mouse = QStringLiteral("mMouseType"), scan = QStringLiteral("mScan");
     actnPrintSetup = NewAction(QStringLiteral("إعدادات الطباعة"), file, &TEditImageForm::PrintSetupClick);
     actnPrint = NewAction(QStringLiteral("طباعة"), file, &TEditImageForm::PrintClick);
+    actnExport = NewAction(QStringLiteral("تصدير"), file, &TEditImageForm::ExportClick);
     actnExit = NewAction(QStringLiteral("إغلاق"), file);
     connect(actnExit, &QAction::triggered, this, &QWidget::close);
     actnUndo = NewAction(QStringLiteral("تراجع"), edit, &TEditImageForm::UndoClick);
@@ -234,7 +237,7 @@ void TEditImageForm::BuildMenu()
     MainMenu = new QMenuBar(this);
     MainMenu->setLayoutDirection(Qt::RightToLeft);
     const std::pair<QString, QList<QAction*>> menus[] = {
-        {QStringLiteral("&ملف"), {actnPrintSetup, actnPrint, nullptr, actnExit}},
+        {QStringLiteral("&ملف"), {actnPrintSetup, actnPrint, nullptr, actnExport, nullptr, actnExit}},
         {QStringLiteral("&تحرير"), {actnUndo, nullptr, actnCopy, actnPaste}},
         {QStringLiteral("&عرض"),
          {CenteredMenu, nullptr, OverviewPanelMenu, nullptr, actnRealSize, actnFullPage, actnSuiteWidth,
@@ -531,6 +534,7 @@ void TEditImageForm::UpdateCommandStates()
     const bool hasImage = !ImageScrollBox->IsEmpty();
     actnPrintSetup->setEnabled(m_mayPrint);
     actnPrint->setEnabled(hasImage && m_mayPrint);
+    actnExport->setEnabled(!m_image.FileId.toString().isEmpty());
     actnCopy->setEnabled(hasImage);
     actnUndo->setEnabled(!m_undoImage->IsEmpty());
     actnPaste->setEnabled(TImageScrollBox::ClipboardHasBitmap());
@@ -552,6 +556,18 @@ void TEditImageForm::PrintSetupClick()
 {
     QPrintDialog dialog(&Printer(), this);
     KelDialogs().exec(dialog);
+}
+
+void TEditImageForm::ExportClick()
+{
+    if (m_image.FileId.toString().isEmpty())
+        throw EKelError(QStringLiteral("لا يصدر إلا ملف محفوظ في الأرشيف: احفظ الصورة أولاً"));
+    const TAnnotationMarks marks = m_annotations->Layer().Marks();
+    try {
+        KelRunExport(this, *m_connection, {m_image.FileId}, QVariant(), [marks](const QVariant&) { return marks; });
+    } catch (const EKelAbort&) {
+        // cancelled: nothing written, nothing to report
+    }
 }
 
 void TEditImageForm::PrintClick()

@@ -105,6 +105,7 @@ public:
 
     QAction* actnPrintSetup = nullptr;
     QAction* actnPrint = nullptr;
+    QAction* actnExport = nullptr;
     QAction* actnExit = nullptr;
     QAction* actnUndo = nullptr;
     QAction* actnCopy = nullptr;
@@ -172,6 +173,8 @@ private:
     QPrinter& Printer();
     void PrintSetupClick();
     void PrintClick();
+    // "تصدير": the archive file shown, as copies with the marks now over it (black boxes burnt in).
+    void ExportClick();
     void UndoClick();
     void CopyClick();
     void PasteClick();

@@ -478,3 +478,6 @@ INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID) VALUES (:d
 
 -- name: search.all_documents
 SELECT ID FROM {archive}.VYPROJ_DOCS ORDER BY ID
+
+-- name: export.document_files
+SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :document AND COALESCE(ISFOLDER, 0) <> 1 ORDER BY ID

@@ -61,6 +61,11 @@ TAnnotationMark KelNewBlackBoxMark(QPoint origin)
     return mark;
 }
 
+bool KelConcealsContent(const TAnnotationMark& mark)
+{
+    return mark.Kind == TMarkKind::Rectangle && mark.Filled && !mark.Highlight;
+}
+
 TAnnotationMark KelNewHighlightMark(QPoint origin)
 {
     return newRectangle(origin);

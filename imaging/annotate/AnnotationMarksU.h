@@ -81,6 +81,9 @@ TAnnotationMark KelNewLineMark(QPoint origin);
 TAnnotationMark KelNewTextMark(QPoint origin);
 TAnnotationMark KelNewImageMark(QPoint origin);
 
+// Whether the mark hides what lies under it (a black box): a filled rectangle that is no highlight.
+bool KelConcealsContent(const TAnnotationMark& mark);
+
 // A mark's rectangle from its four edges as rows and the property dialog give them (right and bottom
 // exclusive); edges given the wrong way round are swapped.
 QRect KelRectFromEdges(int left, int top, int right, int bottom);

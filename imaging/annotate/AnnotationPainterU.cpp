@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTextOption>
 
+#include <algorithm>
+
 namespace {
 constexpr double PixelsPerPoint = 96.0 / 72.0;
 constexpr double HighlightOpacity = 0.4;
@@ -122,4 +124,62 @@ QImage KelBurnMarks(const QImage& image, const TAnnotationMarks& marks, int page
         KelDrawMarks(painter, marks, page, 1, QPointF(0, 0));
     }
     return canvas.convertToFormat(QImage::Format_RGB888);
+}
+
+namespace {
+// The marks an export draws on a page: hiding marks always and last, the others only when asked for.
+TAnnotationMarks redactionMarks(const TAnnotationMarks& marks, int page, bool withOtherMarks)
+{
+    TAnnotationMarks others;
+    TAnnotationMarks hiding;
+    for (const TAnnotationMark& mark : marks) {
+        if (mark.Page != page)
+            continue;
+        if (KelConcealsContent(mark)) {
+            hiding << mark;
+            hiding.last().Visible = true; // hidden on screen, it still hides in every copy that leaves
+        } else if (withOtherMarks && mark.Visible) {
+            others << mark;
+        }
+    }
+    return others + hiding;
+}
+
+bool blackBoxesOnBitmap(const QImage& image, const TAnnotationMarks& marks)
+{
+    if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB)
+        return false;
+    return std::all_of(marks.begin(), marks.end(), [](const TAnnotationMark& mark) {
+        return KelConcealsContent(mark) && mark.Color.rgb() == QColor(Qt::black).rgb();
+    });
+}
+
+// Black boxes set straight into a black-and-white page, which stays black and white (and small).
+QImage fillBitmapBoxes(const QImage& image, const TAnnotationMarks& boxes)
+{
+    QImage page = image.copy();
+    const bool blackIsOne = qGray(page.color(1)) < qGray(page.color(0));
+    const bool msbFirst = page.format() == QImage::Format_Mono;
+    for (const TAnnotationMark& box : boxes) {
+        const QRect area = box.Rect & page.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            uchar* line = page.scanLine(y);
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const uchar bit = msbFirst ? uchar(0x80 >> (x & 7)) : uchar(1 << (x & 7));
+                line[x >> 3] = blackIsOne ? uchar(line[x >> 3] | bit) : uchar(line[x >> 3] & ~bit);
+            }
+        }
+    }
+    return page;
+}
+} // namespace
+
+QImage KelRedactedPage(const QImage& image, const TAnnotationMarks& marks, int page, bool withOtherMarks)
+{
+    const TAnnotationMarks drawn = redactionMarks(marks, page, withOtherMarks);
+    if (drawn.isEmpty())
+        return image;
+    if (blackBoxesOnBitmap(image, drawn))
+        return fillBitmapBoxes(image, drawn);
+    return KelBurnMarks(image, drawn, page);
 }

@@ -6,9 +6,11 @@
 #include "KelTestPicturesU.h"
 
 #include "archive/FileIntakeU.h"
+#include "archive/FolderImportU.h"
 #include "db/KelErrorsU.h"
 #include "imaging/ImagingErrorU.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -281,6 +283,30 @@ private Q_SLOTS:
             QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT substr(BIN_ON_DB, ?, 16) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
                                {at + 1, keys.first()}).toByteArray(), expected);
         }
+    }
+
+    // A folder's files go in one after another: memory holds at most one file's bytes, however many files.
+    void aFolderHoldsOneFileAtATime()
+    {
+        constexpr qint64 fileSize = 48 * 1024 * 1024;
+        const QString root = m_files.filePath(QStringLiteral("tree"));
+        QByteArray bytes(fileSize, Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i) {
+            QDir().mkpath(root + QStringLiteral("/part%1").arg(i));
+            QFile file(root + QStringLiteral("/part%1/scan.bin").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (qint64 at = 0; at < fileSize; ++at)
+                bytes[at] = patternByte(at + i);
+            QCOMPARE(file.write(bytes), fileSize);
+        }
+        bytes = QByteArray();
+        const qint64 before = anonymousKilobytes();
+        TFolderImportResult result;
+        const qint64 peak = peakAnonymousKilobytes([&] { result = KelImportFolder(*m_connection, root, {90400, 90500, QVariant()}); });
+        QVERIFY2(peak - before <= fileSize / 1024, qPrintable(QStringLiteral("%1 kB more").arg(peak - before)));
+        QCOMPARE(result.Keys.size(), 9); // the folder, four sub-folders and their files
+        QCOMPARE(KelScalar(*m_connection, QStringLiteral("SELECT sum(length(BIN_ON_DB)) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = 90500")).toLongLong(),
+                 4 * fileSize);
     }
 
     // An import killed (kill -9) leaves no row without its whole content, and

@@ -1,6 +1,7 @@
 // Stacks split into documents before they are stored: a multi-page TIFF or PDF taken from the files
 // bar, and a scanned stack, go through the review; nothing is stored before "تخزين", and then all
 // pages in one transaction.
+#include "KelTestMainU.h"
 #include "KelRunCommandU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
@@ -368,5 +369,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStack)
+KEL_TEST_MAIN(TestStack)
 #include "tst_db_stack.moc"

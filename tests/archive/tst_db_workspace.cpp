@@ -1,6 +1,7 @@
 // The project documents workspace on a small archive: the lists following
 // each other, the project commands, folders, documents through their
 // template, and files taken in from disk.
+#include "KelRunCommandU.h"
 #include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
@@ -10,9 +11,11 @@
 
 #include "archive/AddFolderForm.h"
 #include "archive/AddSunU.h"
+#include "archive/FileIntakeU.h"
 #include "archive/GeneralTemplateU.h"
 #include "archive/TemplateInstallerU.h"
 #include "archive/TemplateUnit.h"
+#include "archive/export/ExportDialogU.h"
 #include "archive/zprojectdocsU.h"
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
@@ -28,9 +31,11 @@
 #include "framework/actions/KelactionsU.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QStyle>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 class TestWorkspace : public QObject, public TKelAppFixture<> {
@@ -432,6 +437,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::newRow("folder") << "إضافة مجلد";
         QTest::newRow("file") << "إضافة صورة";
+        QTest::newRow("folder from disk") << "استيراد مجلد";
+        QTest::newRow("export") << "تصدير";
     }
     void foldersAndFilesNeedADocument()
     {
@@ -581,6 +588,70 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT PRNT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'png'")).toInt(), 3000);
         QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE FILE_EXT = 'png'")).toString(),
                  QStringLiteral("scan.png"));
+    }
+
+    // A folder from disk lands under the chosen folder row with its tree; what was left out is listed.
+    void aFolderFromDiskKeepsItsTree()
+    {
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 3000));
+        QDir(m_dir.path()).mkpath(QStringLiteral("trip/days"));
+        writeFile(QStringLiteral("trip/plan.txt"), "plan");
+        writeFile(QStringLiteral("trip/days/first.txt"), "first");
+        writeFile(QStringLiteral("trip/.notes"), "hidden");
+        m_dialogs->answerFile(m_dir.filePath(QStringLiteral("trip")));
+        KelRunCommand(*m_screen->FolderAction, QStringLiteral("استيراد مجلد"));
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), 6);
+        QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("FILE_CO")), QStringLiteral("3"));
+        const auto parentOf = [this](const char* name) {
+            return scalar(QStringLiteral(
+                              "SELECT P.NAME FROM {archive}.VYPROJ_DOCS_FOLDERS F JOIN {archive}.VYPROJ_DOCS_FOLDERS P "
+                              "ON P.ID = F.PRNT WHERE F.NAME = ?"),
+                          {QString::fromUtf8(name)})
+                .toString();
+        };
+        QCOMPARE(parentOf("trip"), QStringLiteral("مجلد"));
+        QCOMPARE(parentOf("plan.txt"), QStringLiteral("trip"));
+        QCOMPARE(parentOf("days"), QStringLiteral("trip"));
+        QCOMPARE(parentOf("first.txt"), QStringLiteral("days"));
+        QCOMPARE(m_dialogs->messageTexts().size(), 1);
+        QVERIFY(m_dialogs->messageTexts().first().contains(QStringLiteral(".notes")));
+    }
+
+    // The selected files go out, and only they.
+    void theSelectedFilesAreExported()
+    {
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        const QStringList paths {writeFile(QStringLiteral("one.txt"), "one"),
+                                 writeFile(QStringLiteral("two.png"), KelPngBytes()),
+                                 writeFile(QStringLiteral("three.txt"), "three")};
+        KelImportFiles(db(), paths, {1001, 2000, QVariant()});
+        m_screen->vyq2->Close();
+        m_screen->vyq2->Open();
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), 5);
+        QItemSelectionModel* selection = m_screen->DoxDBGrid4->selectionModel();
+        selection->clearSelection();
+        for (int row = 0; row < m_screen->VyQFolders->RecordCount(); ++row) {
+            const QString name =
+                m_screen->VyQFolders->RowValue(row, m_screen->VyQFolders->FieldIndex(QStringLiteral("NAME")))
+                    .toString();
+            if (name == QLatin1String("one.txt") || name == QLatin1String("two.png"))
+                selection->select(m_screen->DoxDBGrid4->model()->index(row, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            auto& choices = static_cast<TExportDialog&>(dialog);
+            if (!choices.SelectedFiles->isChecked() || !choices.ToPdf->isChecked()) // the defaults
+                return int(QDialog::Rejected);
+            choices.ToFolder->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        m_dialogs->answerFile(m_dir.filePath(QStringLiteral("out")));
+        KelRunCommand(*m_screen->FolderAction, QStringLiteral("تصدير"));
+        QCOMPARE(lastLogged().left(2), QStringLiteral("1:"));
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files),
+                 (QStringList {QStringLiteral("one.txt"), QStringLiteral("two.png")}));
     }
 };
 

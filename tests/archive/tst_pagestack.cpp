@@ -1,5 +1,6 @@
 // The split of a stack into documents: breaks where the blank pages are, and a review's changes to
 // breaks and pages before anything is stored.
+#include "KelTestMainU.h"
 #include "tests/imaging/ImagingTestSupport.h"
 
 #include "archive/stack/PageStackU.h"
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPageStack)
+KEL_TEST_GUILESS_MAIN(TestPageStack)
 #include "tst_pagestack.moc"

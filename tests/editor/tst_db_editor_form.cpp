@@ -11,6 +11,7 @@
 #include "archive/AnnotationStoreU.h"
 #include "archive/editor/EditImageFormU.h"
 #include "archive/editor/EditorAnnotationsU.h"
+#include "archive/export/ExportDialogU.h"
 #include "base/KelErrorU.h"
 #include "db/KelSequencesU.h"
 #include "imaging/formats/PdfGraphicU.h"
@@ -24,12 +25,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -157,7 +160,7 @@ private Q_SLOTS:
     void theMenuHoldsEveryEntryInItsOrder()
     {
         const QList<std::pair<QString, QStringList>> expected {
-            {"&ملف", {"إعدادات الطباعة", "طباعة", "-", "إغلاق"}},
+            {"&ملف", {"إعدادات الطباعة", "طباعة", "-", "تصدير", "-", "إغلاق"}},
             {"&تحرير", {"تراجع", "-", "نسخ", "لصق"}},
             {"&عرض",
              {"صورة متمركزة", "-", "نظرة عامة", "-", "الحجم الحقيقي", "كامل الصفحة", "ملائمة العرض", "ملائمة الإرتفاع",
@@ -776,6 +779,30 @@ private Q_SLOTS:
 
         m_form->SavePictToDBClick();
         QCOMPARE(annotationRows(key), 0);
+    }
+
+    // The copy takes the marks as they lie over the page now, moved or not yet saved; a page without
+    // a row has nothing to export.
+    void theExportTakesTheMarksShown()
+    {
+        QVERIFY(!m_form->actnExport->isEnabled());
+        openPng(40, 30);
+        QVERIFY(m_form->actnExport->isEnabled());
+        const QImage before = Comparable(m_form->ImageScrollBox->Graphic());
+        m_form->actnAnnotRectangle->trigger(); // stored over the whole page
+        TAnnotationMark box = layer().Marks().last();
+        box.Rect = QRect(10, 10, 5, 5); // moved on screen only
+        layer().SetMark(0, box);
+        QTemporaryDir out;
+        m_dialogs->answerDialog([](QDialog& dialog) {
+            static_cast<TExportDialog&>(dialog).ToFolder->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        m_dialogs->answerFile(out.path());
+        m_form->actnExport->trigger();
+        const QImage exported(QDir(out.path()).filePath(QStringLiteral("صفحة.png")));
+        QCOMPARE(exported.pixelColor(12, 12), QColor(Qt::black));
+        QCOMPARE(exported.pixelColor(30, 25), before.pixelColor(30, 25)); // under the box as stored, not as shown
     }
 
     void aPastedPictureComesWithoutMarks()
