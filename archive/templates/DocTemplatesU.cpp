@@ -57,6 +57,9 @@ TDocTemplatesf::TDocTemplatesf(QWidget* parent) : TVyPG2F(parent)
         {QStringLiteral("استيراد"), &TDocTemplatesf::ImportTemplate}};
     for (const auto& [caption, command] : commands) {
         TKelAction* action = VyRActions->AddAction(TKelActionType::act_Custom, caption);
+        action->setShortcut(QKeySequence());
+        action->BtnShowCaption = true; // a command of words, as the workspace's
+        action->BtnWidth = 110;
         action->OnHandle = [this, run = command](QObject*, bool&, QString&) {
             (this->*run)();
         };
