@@ -12,13 +12,11 @@
 // Where in the designer a refused value sits, so the refusal can be shown at that value.
 enum class TDesignPart {
     Caption,
-    Header,
     Table,
     FieldLabel,
     FieldColumn,
     FieldKind,
     GridTable,
-    GridLabel,
     GridColumnLabel,
     GridColumnName
 };

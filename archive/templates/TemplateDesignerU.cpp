@@ -374,8 +374,6 @@ void TTemplateDesignerForm::markPart(const TDesignProblem& problem)
     switch (problem.part) {
     case TDesignPart::Caption:
         return markDesignerEdit(CaptionEdit, problem.message);
-    case TDesignPart::Header:
-        return markDesignerEdit(HeaderEdit, problem.message);
     case TDesignPart::Table:
         return markDesignerEdit(TableEdit, problem.message);
     case TDesignPart::FieldLabel:
@@ -386,8 +384,6 @@ void TTemplateDesignerForm::markPart(const TDesignProblem& problem)
         return markDesignerCell(FieldList, problem.row, FieldNameColumn, problem.message);
     case TDesignPart::GridTable:
         return markDesignerEdit(GridTableEdit, problem.message);
-    case TDesignPart::GridLabel:
-        return markDesignerEdit(GridLabelEdit, problem.message);
     case TDesignPart::GridColumnLabel:
         return markDesignerCell(GridColumnList, problem.row, GridLabelColumn, problem.message);
     case TDesignPart::GridColumnName:
