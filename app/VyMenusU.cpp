@@ -5,6 +5,7 @@
 #include "archive/search/SearchDocs.h"
 #include "archive/search/SearchFolders.h"
 #include "archive/search/SearchFull.h"
+#include "archive/templates/DocTemplatesU.h"
 #include "archive/zprojectdocsU.h"
 
 void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMenuEntry>& entries)
@@ -22,7 +23,9 @@ void VyRegisterGroup(TKelPages& pages, const QString& caption, const QList<TVyMe
 void VyRegisterArchiveMenus(TKelPages& pages)
 {
     // The privileges screen opened from the workspace joins with RegisterScreen.
-    VyRegisterGroup(pages, QStringLiteral("المشروع"), {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()}});
+    VyRegisterGroup(pages, QStringLiteral("المشروع"),
+                    {{QStringLiteral("  المشروع"), KelScreenClass<Tzprojectdocsf>()},
+                     {QStringLiteral("قوالب المستندات"), KelScreenClass<TDocTemplatesf>()}});
     VyRegisterGroup(pages, QStringLiteral("البحث"),
                     {{QStringLiteral("  البحث عن المستندات"), KelScreenClass<TFSearchDocs>()},
                      {QStringLiteral("  البحث عن الملفات"), KelScreenClass<TFSearchFolders>()},

@@ -138,6 +138,44 @@ QStringList tableColumns(TKelConnection& connection, const QString& table)
     return columns;
 }
 
+QHash<QString, QString> columnTypes(TKelConnection& connection, const QString& table)
+{
+    QHash<QString, QString> types;
+    QSqlQuery query = connection.run(QStringLiteral("archive.column_types"), {{QStringLiteral("table"), table}});
+    while (query.next())
+        types.insert(query.value(0).toString().toUpper(), query.value(1).toString());
+    return types;
+}
+
+QStringList templateLineageTables(TKelConnection& connection, const QVariant& templateKey)
+{
+    QStringList tables;
+    for (const QVariant& name :
+         column(connection, QStringLiteral("designer.lineage_tables"), {{QStringLiteral("template"), templateKey}}))
+        tables << name.toString();
+    return tables;
+}
+
+void retireTemplate(TKelConnection& connection, const QVariant& templateKey)
+{
+    connection.run(QStringLiteral("designer.retire"), {{QStringLiteral("template"), templateKey}});
+}
+
+void pinDocumentsToTemplate(TKelConnection& connection, const QVariant& project, const QVariant& templateKey)
+{
+    connection.run(QStringLiteral("designer.pin_documents"),
+                   {{QStringLiteral("template"), templateKey}, {QStringLiteral("project"), project}});
+}
+
+QList<QPair<QVariant, QString>> projects(TKelConnection& connection)
+{
+    QList<QPair<QVariant, QString>> list;
+    QSqlQuery query = connection.run(QStringLiteral("designer.projects"));
+    while (query.next())
+        list.append({query.value(0), query.value(1).toString()});
+    return list;
+}
+
 bool objectExists(TKelConnection& connection, const QString& name)
 {
     return scalar(connection, QStringLiteral("archive.object_exists"), {{QStringLiteral("name"), name}}).toInt() > 0;

@@ -5,6 +5,7 @@
 // when one is open.  Keys come from db/KelSequencesU.
 #include "db/KelConnectionU.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -65,11 +66,21 @@ bool hasTopLevelTemplate(TKelConnection& connection);
 bool hasProjectTemplates(TKelConnection& connection);
 void insertTemplate(TKelConnection& connection, const TArchiveTemplateRow& row);
 void insertTemplateField(TKelConnection& connection, qlonglong templateKey, const QString& column, const QString& label);
+// The data table of the template and the detail tables of every template over that data table.
+QStringList templateLineageTables(TKelConnection& connection, const QVariant& templateKey);
+// Detaches the template from its project: no project's documents find it any more.
+void retireTemplate(TKelConnection& connection, const QVariant& templateKey);
+// Ties the project's documents that follow their project's template to `templateKey`.
+void pinDocumentsToTemplate(TKelConnection& connection, const QVariant& project, const QVariant& templateKey);
+// Every project's key and name, by name.
+QList<QPair<QVariant, QString>> projects(TKelConnection& connection);
 
 // --- the database's catalogue -------------------------------------------------
 // The columns of a table of the archive's schema, upper case; none for a
 // name of no table.
 QStringList tableColumns(TKelConnection& connection, const QString& table);
+// The declared type of each column of a table, by the column's upper-case name.
+QHash<QString, QString> columnTypes(TKelConnection& connection, const QString& table);
 // Whether any object of either schema (table, view, index, sequence, type) has the name.
 bool objectExists(TKelConnection& connection, const QString& name);
 } // namespace KelArchiveStore

@@ -12,11 +12,6 @@ const QString detailOwnColumns = QStringLiteral("ID BIGINT PRIMARY KEY, MASTERID
 // 2000), so that a template installs on either or on neither.
 constexpr int MaxColumns = 1600;
 
-QString masterIndexName(const QString& gridTable)
-{
-    return gridTable + QStringLiteral("_MASTERID");
-}
-
 [[noreturn]] void refuseNameInUse(const QString& name)
 {
     throw EKelError(QStringLiteral("الاسم \"%1\" مستعمل في قاعدة البيانات، ولا يُنشأ نموذج به").arg(name));
@@ -28,6 +23,11 @@ void refuseTooManyColumns(const QString& table, qsizetype count)
         throw EKelError(QStringLiteral("الجدول \"%1\" سيحوي %2 عموداً، والحد الأعلى %3 عموداً").arg(table).arg(count).arg(MaxColumns));
 }
 } // namespace
+
+QString TKelTemplateInstaller::MasterIndexName(const QString& gridTable)
+{
+    return gridTable + QStringLiteral("_MASTERID");
+}
 
 QVariant TKelTemplateInstaller::findProject(const QString& project)
 {
@@ -73,7 +73,7 @@ void TKelTemplateInstaller::refuseUninstallable(const TKelTemplateDefinition& de
     if (definition.grid) {
         refuseTooManyColumns(definition.grid->table, 2 + definition.grid->columns.size());
         refuseExistingName(definition.grid->table);
-        const QString index = masterIndexName(definition.grid->table);
+        const QString index = MasterIndexName(definition.grid->table);
         if (index.compare(definition.table, Qt::CaseInsensitive) == 0)
             refuseNameInUse(index);
         refuseExistingName(index);
@@ -113,15 +113,30 @@ qlonglong TKelTemplateInstaller::create(const TKelTemplateDefinition& definition
 {
     refuseUninstallable(definition);
     const QVariant projectKey = findProject(project);
+    createMainTable(definition);
+    if (definition.grid)
+        createGridTable(*definition.grid);
+    return insertRows(definition, projectKey);
+}
 
+void TKelTemplateInstaller::createMainTable(const TKelTemplateDefinition& definition)
+{
     createTable(definition.table, {mainOwnColumns}, definition.fields);
+}
+
+void TKelTemplateInstaller::createGridTable(const TKelTemplateGrid& grid)
+{
+    createTable(grid.table, {detailOwnColumns}, grid.columns);
+    m_connection.exec(
+        QStringLiteral("CREATE INDEX %1 ON {archive}.%2 (MASTERID)").arg(MasterIndexName(grid.table), grid.table));
+}
+
+qlonglong TKelTemplateInstaller::insertRows(const TKelTemplateDefinition& definition, const QVariant& projectKey)
+{
     const qlonglong main = insertTemplate(projectKey, QVariant(), definition.text, definition.table, definition.caption,
                                           definition.fields);
     if (definition.grid) {
         const TKelTemplateGrid& grid = *definition.grid;
-        createTable(grid.table, {detailOwnColumns}, grid.columns);
-        m_connection.exec(
-            QStringLiteral("CREATE INDEX %1 ON {archive}.%2 (MASTERID)").arg(masterIndexName(grid.table), grid.table));
         // The detail template hangs on its main template only: attached to
         // the project too, it would win the project's template lookup.
         insertTemplate(QVariant(), main, grid.json, grid.table, grid.caption, grid.columns);

@@ -25,12 +25,23 @@ public:
     // throws EKelError when none or several projects match.
     QVariant findProject(const QString& project);
 
+    // The pieces of an install, for a caller that keeps tables of an earlier
+    // template (the designer): each runs inside the caller's transaction.
+    void refuseUnstorableLabels(const TKelTemplateDefinition& definition);
+    void createMainTable(const TKelTemplateDefinition& definition);
+    // The grid's detail table with its index on MASTERID.
+    void createGridTable(const TKelTemplateGrid& grid);
+    // The template's T_METADATA and T_METADATA_FLDS rows (and its detail
+    // template's); returns the main template's key.
+    qlonglong insertRows(const TKelTemplateDefinition& definition, const QVariant& projectKey);
+    // The name of the index a grid's table gets on MASTERID.
+    static QString MasterIndexName(const QString& gridTable);
+
 private:
     // Refuses, before anything is made, what one backend would refuse later:
     // names in use, too many columns, labels the catalogue cannot store.
     void refuseUninstallable(const TKelTemplateDefinition& definition);
     void refuseExistingName(const QString& name);
-    void refuseUnstorableLabels(const TKelTemplateDefinition& definition);
     void createTable(const QString& table, const QStringList& ownColumns, const QList<TKelTemplateField>& fields);
     qlonglong insertTemplate(const QVariant& project, const QVariant& parent, const QString& obj, const QString& table,
                              const QString& caption, const QList<TKelTemplateField>& fields);

@@ -236,7 +236,8 @@ void TTemplateForm::Build(const QString& json, const QString& templateName)
     const int labelWidth = KelTemplateLabelWidth(m_layout.inputs, masterBox->fontMetrics(), BoxWidth);
     if (labelWidth > 60)
         m_layout = KelReadTemplateLayout(json, BoxWidth, templateName, labelWidth);
-    KelCheckTemplateTables(m_connection, m_layout, templateName);
+    if (CheckTables)
+        KelCheckTemplateTables(m_connection, m_layout, templateName);
     setWindowTitle(m_layout.caption);
     Label1->setText(m_layout.header);
     Panel2->hide();

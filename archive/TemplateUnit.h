@@ -77,6 +77,9 @@ public:
     TKelActionList* KelActionList1 = nullptr;
     TKelActionList* KelActionList2 = nullptr;
     QList<TKelDBEdit*> InputEdits;
+    // A template not yet saved has no tables: its preview is built without
+    // checking them (and opens no data).
+    bool CheckTables = true;
 
     static const QString UnsavedQuestion;
 

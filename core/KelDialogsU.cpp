@@ -89,12 +89,18 @@ std::optional<QColor> TKelQtDialogs::color(QWidget* parent, const QColor& initia
 namespace {
 std::function<qint64()> g_clock;
 qint64 g_timeInDialogs = 0;
+int g_openDialogs = 0;
 
-// Adds the time between its making and its end to the time in dialogs.
+// Adds the time between its making and its end to the time in dialogs; a
+// dialog opened from another lies within that one's time and adds nothing.
 class TDialogTime {
 public:
-    TDialogTime() : m_start(KelCommandClock()) {}
-    ~TDialogTime() { g_timeInDialogs += KelCommandClock() - m_start; }
+    TDialogTime() : m_start(KelCommandClock()) { ++g_openDialogs; }
+    ~TDialogTime()
+    {
+        if (--g_openDialogs == 0)
+            g_timeInDialogs += KelCommandClock() - m_start;
+    }
 
 private:
     qint64 m_start;

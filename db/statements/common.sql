@@ -481,3 +481,36 @@ SELECT ID FROM {archive}.VYPROJ_DOCS ORDER BY ID
 
 -- name: export.document_files
 SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :document AND COALESCE(ISFOLDER, 0) <> 1 ORDER BY ID
+
+-- The template designer's screen: main templates newest first, with the
+-- project each is attached to (none for a retired one).
+-- name: designer.templates
+SELECT M.ID, M.TABLE_NAME_AR, M.TABLE_NAME, M.PROJID, P.NAME AS PROJNAME, M.VYCRT_DAT
+  FROM {archive}.T_METADATA M
+  LEFT JOIN {archive}.VYPROJECTS P ON P.ID = M.PROJID
+ WHERE M.PARENTID IS NULL
+ ORDER BY M.ID DESC
+
+-- name: designer.template_fields
+SELECT ID, NAME, NAME_AR FROM {archive}.T_METADATA_FLDS WHERE METAID = :template ORDER BY ID
+
+-- name: designer.retire
+UPDATE {archive}.T_METADATA SET PROJID = NULL WHERE ID = :template
+
+-- name: designer.projects
+SELECT ID, NAME FROM {archive}.VYPROJECTS ORDER BY NAME, ID
+
+-- A project's documents that follow its template are tied to it by key.
+-- name: designer.pin_documents
+UPDATE {archive}.VYPROJ_DOCS SET ZTMPLTID = :template WHERE ZTMPLTID IS NULL AND PROJID = :project
+
+-- The tables a template may keep when it is changed: its data table and the
+-- detail tables of every template over that data table (a grid taken out and
+-- put back finds its rows again).
+-- name: designer.lineage_tables
+SELECT TABLE_NAME FROM {archive}.T_METADATA WHERE ID = :template
+UNION
+SELECT D.TABLE_NAME
+  FROM {archive}.T_METADATA M
+  JOIN {archive}.T_METADATA D ON D.PARENTID = M.ID
+ WHERE M.TABLE_NAME = (SELECT TABLE_NAME FROM {archive}.T_METADATA WHERE ID = :template)

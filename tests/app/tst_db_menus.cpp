@@ -83,14 +83,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("menus");
-        QTest::newRow("administrator")
-            << admin << QStringList()
-            << QStringList {"  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|إعدادات تذييل التقارير|نسخ "
-                            "احتياطي|استعلام النسخ الاحتياطي|حول البرنامج|إغلاق البرنامج",
-                            "  مستخدم  =تغيير كلمة المرور|مستخدم جديد|استعلام المستخدمين "
-                            "والأدوار|استعلام المستخدمين وأدوارهم|الأدوار والصلاحيات",
-                            "  المشروع  =  المشروع", "  البحث  =  البحث عن المستندات|  البحث عن الملفات|  البحث العــــــام",
-                            "  البريد الإلكتروني  =البريد الإلكتروني"};
+        QTest::newRow("administrator") << admin << QStringList()
+                                       << QStringList {
+                                              "  إبدأ  =إغلاق جميع الصفحات|عرض شجرة الأوامر|إعدادات تذييل التقارير|نسخ "
+                                              "احتياطي|استعلام النسخ الاحتياطي|حول البرنامج|إغلاق البرنامج",
+                                              "  مستخدم  =تغيير كلمة المرور|مستخدم جديد|استعلام المستخدمين "
+                                              "والأدوار|استعلام المستخدمين وأدوارهم|الأدوار والصلاحيات",
+                                              "  المشروع  =  المشروع|قوالب المستندات",
+                                              "  البحث  =  البحث عن المستندات|  البحث عن الملفات|  البحث العــــــام",
+                                              "  البريد الإلكتروني  =البريد الإلكتروني"};
         QTest::newRow("no commands for a user") << "سالم" << QStringList{"إبدأ", "مستخدم", "TVyAbout", "TKelChPassF"}
                                                 << QStringList{"  إبدأ  =حول البرنامج", "  مستخدم  =تغيير كلمة المرور"};
         // A framework entry is checked by its own key and joins the last group shown.
@@ -105,6 +106,8 @@ private Q_SLOTS:
         QTest::newRow("a screen needs its group") << "سالم" << QStringList{"Tzprojectdocsf"} << QStringList();
         QTest::newRow("the workspace") << "سالم" << QStringList{"المشروع", "Tzprojectdocsf"}
                                        << QStringList{"  المشروع  =  المشروع"};
+        QTest::newRow("the templates screen")
+            << "سالم" << QStringList {"المشروع", "TDocTemplatesf"} << QStringList {"  المشروع  =قوالب المستندات"};
         QTest::newRow("the mailbox") << "سالم" << QStringList{"البريد الإلكتروني", "TmailBoxf"}
                                      << QStringList{"  البريد الإلكتروني  =البريد الإلكتروني"};
         QTest::newRow("no keys") << "سالم" << QStringList() << QStringList();

@@ -139,6 +139,34 @@ private Q_SLOTS:
         QCOMPARE(m_app->Log->Entries.last().Period, QStringLiteral("2"));
     }
 
+    void aDialogOpenedFromADialogCountsOnce()
+    {
+        qint64 now = 0;
+        KelSetCommandClock([&now] { return now; });
+        TKelAction* work = custom(QStringLiteral("تصميم"));
+        work->OnHandle = [&now](QObject*, bool&, QString&) {
+            now += 1000;
+            QDialog designer;
+            KelDialogs().exec(designer);
+        };
+        // A minute in the window, half of it in a dialog the window opens.
+        m_dialogs->answerDialog([&now](QDialog&) {
+            now += 30000;
+            QDialog inner;
+            KelDialogs().exec(inner);
+            return int(QDialog::Accepted);
+        });
+        m_dialogs->answerDialog([&now](QDialog&) {
+            now += 30000;
+            return int(QDialog::Accepted);
+        });
+        const qint64 answered = KelTimeInDialogs();
+        m_list->RunAction(work);
+        KelSetCommandClock(nullptr);
+        QCOMPARE(KelTimeInDialogs() - answered, qint64(60000));
+        QCOMPARE(m_app->Log->Entries.last().Period, QStringLiteral("1"));
+    }
+
     void aClickQueuedBeforeACommandWaitsForIt()
     {
         QStringList ran;
