@@ -1,6 +1,7 @@
 #include "archive/MultiScanU.h"
 
 #include "archive/editor/ImageSaveFormatU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSequencesU.h"
 #include "imaging/formats/GraphicFormatsU.h"
@@ -110,6 +111,7 @@ void TMultiPageScan::StartDocument()
     const qlonglong key = KelNextKey(m_connection);
     m_connection.run(QStringLiteral("scan.insert_document"),
                      {{QStringLiteral("id"), key}, {QStringLiteral("project"), m_project}});
+    KelRefreshDocumentSearchText(m_connection, key);
     m_document = key;
     m_newDocuments << key;
 }

@@ -9,6 +9,7 @@
 #include "archive/StoredFileU.h"
 #include "archive/TemplateUnit.h"
 #include "archive/editor/EditImageFormU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "core/KelAppU.h"
 #include "core/KelDialogsU.h"
 #include "core/KelSetU.h"
@@ -291,6 +292,10 @@ void Tzprojectdocsf::chainLists()
                                   ResolveTemplate(connection(), set.Value(QStringLiteral("ZTMPLTID")), set.Value(QStringLiteral("PROJID"))));
     };
     VyQ->BeforePost = [this](TKelSet& set) { refuseParentWithinProject(set); };
+    // A document edited in the grid is found by its new text at once.
+    vyq2->AfterRowWrite = [this](TKelSet&, const QVariant& document) {
+        KelRefreshDocumentSearchText(connection(), document);
+    };
     vyq2->AfterInsert = [this](TKelSet& set) {
         set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
         set.SetValue(QStringLiteral("PROJID"), keyOf(VyQ));

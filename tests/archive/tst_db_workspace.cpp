@@ -3,6 +3,7 @@
 // template, and files taken in from disk.
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
+#include "KelSearchTestsU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
 #include "KelTestUsersU.h"
@@ -12,6 +13,7 @@
 #include "archive/GeneralTemplateU.h"
 #include "archive/TemplateInstallerU.h"
 #include "archive/TemplateUnit.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "archive/zprojectdocsU.h"
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
@@ -103,6 +105,19 @@ private Q_SLOTS:
     {
         m_screen.reset();
         StopApp();
+    }
+
+    void documentEditedInTheGridIsFoundByItsNewName()
+    {
+        KelRefreshDocumentSearchText(db(), 2000);
+        QCOMPARE(KelDocumentsFound(db(), QStringLiteral("مستند")), QStringList {QStringLiteral("2000")});
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        m_screen->vyq2->Edit();
+        m_screen->vyq2->SetValue(QStringLiteral("NAME"), QStringLiteral("تقرير الصيانة"));
+        m_screen->vyq2->Post();
+        QCOMPARE(m_screen->vyq2->ChangeCount(), 0);
+        QCOMPARE(KelDocumentsFound(db(), QStringLiteral("الصيانه")), QStringList {QStringLiteral("2000")});
+        QCOMPARE(KelDocumentsFound(db(), QStringLiteral("مستند")), QStringList());
     }
 
     void listsFollowEachOther()
