@@ -237,14 +237,13 @@ private Q_SLOTS:
     void theWorkspaceScansTheFeedersStack()
     {
         m_sane.Write(QStringLiteral("Grid"));
-        TScanner::Instance().UseFeeder = true;
+        TScanner::Instance().UseFeeder = false; // the scan itself asks for the feeder
         m_screen = std::make_unique<Tzprojectdocsf>();
         m_screen->InitScreen();
         m_screen->PrepareScreen();
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
         m_dialogs->answerFile(output(QStringLiteral("feeder")));
         run(QStringLiteral("مسح عدة صور"));
-        TScanner::Instance().UseFeeder = false;
         QCOMPARE(m_dialogs->unusedAnswers(), 0);
         QVERIFY(m_screen->isEnabled());
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("ID")), QStringLiteral("2000"));
@@ -276,7 +275,7 @@ private Q_SLOTS:
         db().exec(QStringLiteral("DELETE FROM {archive}.VYPROJECTS"));
         KelFillSampleArchive(db());
         m_sane.Write(QStringLiteral("Grid"));
-        TScanner::Instance().UseFeeder = true;
+        TScanner::Instance().UseFeeder = false; // the scan itself asks for the feeder
         m_screen = std::make_unique<Tzprojectdocsf>();
         m_screen->InitScreen();
         m_screen->PrepareScreen();
@@ -287,7 +286,6 @@ private Q_SLOTS:
         const int before = m_screen->VyQFolders->RecordCount();
         m_dialogs->answerFile(output(QStringLiteral("walk.tif")));
         run(QStringLiteral("مسح عدة صور"));
-        TScanner::Instance().UseFeeder = false;
         QCOMPARE(m_screen->VyQFolders->RecordCount(), before + 10);
 
         QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("NAME"), QStringLiteral("name")));
