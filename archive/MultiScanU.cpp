@@ -35,6 +35,7 @@ TPageAcquirer KelScannerAcquirer()
     return [](TScanInfo& info, const TScannedPageEvent& onPage, QObject* context) {
         TScanner& scanner = TScanner::Instance();
         scanner.ShowUserInterface = false;
+        scanner.UseFeeder = true; // a stack comes through the feeder when the device has one
         scanner.XResolution = 200;
         scanner.YResolution = 200;
         scanner.SetPixelType(0); // black and white, one bit per pixel

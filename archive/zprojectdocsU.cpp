@@ -11,6 +11,7 @@
 #include "archive/TemplateUnit.h"
 #include "archive/editor/EditImageFormU.h"
 #include "archive/export/ExportDialogU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "archive/stack/StackFileU.h"
 #include "archive/stack/StackReviewU.h"
 #include "core/KelAppU.h"
@@ -301,6 +302,10 @@ void Tzprojectdocsf::chainLists()
                                   ResolveTemplate(connection(), set.Value(QStringLiteral("ZTMPLTID")), set.Value(QStringLiteral("PROJID"))));
     };
     VyQ->BeforePost = [this](TKelSet& set) { refuseParentWithinProject(set); };
+    // A document edited in the grid is found by its new text at once.
+    vyq2->AfterRowWrite = [this](TKelSet&, const QVariant& document) {
+        KelRefreshDocumentSearchText(connection(), document);
+    };
     vyq2->AfterInsert = [this](TKelSet& set) {
         set.SetValue(QStringLiteral("ID"), KelNextKey(connection()));
         set.SetValue(QStringLiteral("PROJID"), keyOf(VyQ));

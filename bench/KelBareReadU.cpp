@@ -59,6 +59,8 @@ TKelBareRows readSqlite(sqlite3* db, const QString& text, const QVariantMap& par
         throw EKelDBError(QString::fromUtf8(sqlite3_errmsg(db)));
     for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
         const QVariant value = KelRowParameter(params, QString::fromUtf8(sqlite3_bind_parameter_name(statement, i) + 1));
+        if (value.isNull())
+            continue; // an unbound parameter is NULL
         if (value.typeId() == QMetaType::QString) {
             const QByteArray utf8 = value.toString().toUtf8();
             sqlite3_bind_text(statement, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 struct TKelSet::TRowChange {
     ChangeKind kind = ChangeKind::None;
@@ -610,10 +611,17 @@ bool TKelSet::applyChange(qint64 id)
     const std::optional<TKelStatement> statement = statementFor(*row);
     if (!statement)
         return true;
+    std::optional<TKelTransaction> ownTransaction;
+    if (AfterRowWrite && !connection().inTransaction())
+        ownTransaction.emplace(connection());
     const int affected = connection().execWrite(statement->text, statement->values);
     const bool matchesEveryValue = !m_keyGenerator && row->change->kind != ChangeKind::Inserted;
     if (matchesEveryValue && affected == 0)
         throw EKelDBError(QStringLiteral("لم يعثر على السجل، ربما غيره أو حذفه مستخدم آخر"));
+    if (AfterRowWrite)
+        AfterRowWrite(*this, rowValues(*row).value(requireField(KeyField)));
+    if (ownTransaction)
+        ownTransaction->commit();
     return true;
 }
 

@@ -143,6 +143,10 @@ public:
     // --- events (a before-event refuses by throwing EKelAbort) ----------
     TKelSetEvent BeforeOpen, AfterOpen, AfterClose, AfterInsert, AfterScroll, BeforePost, AfterPost,
         BeforeDelete, AfterDelete;
+    // Runs right after a change's own statement, in one transaction with it
+    // (the set's own when none is open), with the changed row's key: for
+    // writes that must always follow the row's (a document's search text).
+    std::function<void(TKelSet&, const QVariant& key)> AfterRowWrite;
 
     // Where a refused write's message goes; the application installs its
     // pending error at start-up (TKelApp's constructor).

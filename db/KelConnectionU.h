@@ -60,6 +60,7 @@ public:
     void begin();
     void commit();
     void rollback();
+    bool inTransaction() const { return m_inTransaction; }
 
     // Reconnects a server connection that was lost (a restarted server);
     // throws when there is no connection at all, and EKelConnectionLost when

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveStoreU.h"
 #include "archive/BatchInsertU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "db/KelSequencesU.h"
 
 namespace {
@@ -48,13 +49,16 @@ TKelLargeArchiveCounts KelGenerateLargeArchive(TKelConnection& connection, const
                           {QStringLiteral("ID"), QStringLiteral("PROJID"), QStringLiteral("DOCID"), QStringLiteral("ISFOLDER"),
                            QStringLiteral("NAME"), QStringLiteral("PATH"), QStringLiteral("FILE_OR_LOB"),
                            QStringLiteral("FILE_MIME"), QStringLiteral("FILE_EXT"), QStringLiteral("BIN_ON_DB")});
+    TKelSearchTextWriter searchTexts(connection);
     for (int first = 0; first < shape.documents; first += DocumentsPerTransaction) {
         const int chunk = std::min(DocumentsPerTransaction, shape.documents - first);
         TKelTransaction transaction(connection);
         const QList<qlonglong> keys = KelReserveKeys(connection, chunk * (1 + shape.filesPerDocument));
         qsizetype next = 0;
+        QList<qlonglong> chunkDocuments;
         for (int d = first; d < first + chunk; ++d) {
             const qlonglong document = keys[next++];
+            chunkDocuments << document;
             const qlonglong project = projects[d % projectCount];
             documents.add({document, project, QStringLiteral("وثيقة %1").arg(d + 1), QString::number(d + 1),
                            1 + d % 4, 5 + d % 4, QStringLiteral("no"), QStringLiteral("yes")});
@@ -66,6 +70,8 @@ TKelLargeArchiveCounts KelGenerateLargeArchive(TKelConnection& connection, const
         }
         documents.flush();
         files.flush();
+        for (const qlonglong document : std::as_const(chunkDocuments))
+            searchTexts.refresh(document);
         transaction.commit();
         counts.documents += chunk;
         counts.files += qlonglong(chunk) * shape.filesPerDocument;

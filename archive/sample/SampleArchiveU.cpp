@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveStoreU.h"
 #include "archive/BatchInsertU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "archive/sample/SampleFilesU.h"
 #include "archive/TemplateInstallerU.h"
 #include "db/KelErrorsU.h"
@@ -201,6 +202,7 @@ void TSampleArchive::addDocuments()
                               {QStringLiteral("ID"), QStringLiteral("PROJID"), QStringLiteral("NAME"), QStringLiteral("NO"),
                                QStringLiteral("NOTES"), QStringLiteral("ZSTATUSID"), QStringLiteral("ZSECRETID"),
                                QStringLiteral("ISDELETED"), QStringLiteral("ISACTIVE")});
+    QList<qlonglong> written;
     for (int i = 0; i < DocumentCount; ++i) {
         const int projectIndex = DocumentProjects[i % std::size(DocumentProjects)];
         const qlonglong project = m_projects.at(projectIndex);
@@ -219,13 +221,16 @@ void TSampleArchive::addDocuments()
         addDocumentFiles(i, document, project);
         if (templateProject >= 0)
             addTemplateData(i, document, templateProject);
-        m_fullText->add({KelNextKey(m_connection), QStringLiteral("اسم الوثيقة"), name + QLatin1Char(' ') + notes, document});
+        written << document;
         m_fullText->add({KelNextKey(m_connection), QStringLiteral("نص الصفحات"),
                          QStringLiteral("تتضمن هذه الوثيقة %1 وقد أحيلت إلى %2 للاطلاع واتخاذ ما يلزم")
                              .arg(name, QString::fromUtf8(SampleProjects[projectIndex].name)),
                          document});
     }
     documents.flush();
+    TKelSearchTextWriter searchTexts(m_connection);
+    for (const qlonglong document : std::as_const(written))
+        searchTexts.refresh(document);
 }
 
 void TSampleArchive::addVersions()

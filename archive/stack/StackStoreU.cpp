@@ -1,6 +1,7 @@
 #include "archive/stack/StackStoreU.h"
 
 #include "archive/editor/ImageSaveFormatU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "archive/stack/PageStackU.h"
 #include "db/KelSequencesU.h"
 #include "imaging/formats/RotateTransformU.h"
@@ -15,6 +16,7 @@ void TStackStore::StartDocument()
     const qlonglong key = KelNextKey(m_connection);
     m_connection.run(QStringLiteral("scan.insert_document"),
                      {{QStringLiteral("id"), key}, {QStringLiteral("project"), m_project}});
+    KelRefreshDocumentSearchText(m_connection, key);
     m_document = key;
     m_newDocuments << key;
 }

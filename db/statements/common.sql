@@ -476,9 +476,6 @@ DELETE FROM {archive}.FULLSEARCH_MASTER WHERE ID = :document AND MASTERID IS NUL
 -- name: search.insert_document_text
 INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID) VALUES (:document, :name, :text, NULL)
 
--- name: search.all_documents
-SELECT ID FROM {archive}.VYPROJ_DOCS ORDER BY ID
-
 -- name: export.document_files
 SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = :document AND COALESCE(ISFOLDER, 0) <> 1 ORDER BY ID
 
@@ -514,3 +511,14 @@ SELECT D.TABLE_NAME
   FROM {archive}.T_METADATA M
   JOIN {archive}.T_METADATA D ON D.PARENTID = M.ID
  WHERE M.TABLE_NAME = (SELECT TABLE_NAME FROM {archive}.T_METADATA WHERE ID = :template)
+
+-- Rewriting every document's text row: the old rows go at once, the documents are read a page at a time.
+-- name: search.document_count
+SELECT count(*) FROM {archive}.VYPROJ_DOCS
+
+-- name: search.delete_document_texts
+DELETE FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID IS NULL
+
+-- name: search.document_text_sources
+SELECT ID, NAME, NOTES, ZTMPLTID, PROJID FROM {archive}.VYPROJ_DOCS
+ WHERE ID > :after ORDER BY ID LIMIT CAST(:rowlimit AS BIGINT)

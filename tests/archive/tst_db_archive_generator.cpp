@@ -1,6 +1,7 @@
 // The large-archive generator on the backend under test: the counts it
 // reports are the rows written, each document's file count is right, keys
 // are unique and contents arrive whole.
+#include "KelSearchTestsU.h"
 #include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
@@ -57,6 +58,11 @@ private Q_SLOTS:
                  counts.projects + counts.documents + counts.files);
         // Every project sits in the tree.
         QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.V_PROJECTS")), counts.projects);
+        // Every document is searchable as written, without a rebuild of the index.
+        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID IS NULL")),
+                 counts.documents);
+        const QVariant last = KelScalar(connection, QStringLiteral("SELECT ID FROM {archive}.VYPROJ_DOCS WHERE NO = '1234'"));
+        QCOMPARE(KelDocumentsFound(connection, QStringLiteral("وثيقه 1234")), QStringList {last.toString()});
     }
 };
 

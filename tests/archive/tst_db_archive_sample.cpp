@@ -1,6 +1,7 @@
 // The sample archive on the backend under test: its tree, templates with
 // their data rows, documents, real file contents, versions, annotations,
 // mail and searchable text hang together; a filled archive is refused.
+#include "KelSearchTestsU.h"
 #include "KelTestMainU.h"
 #include "KelTestDbU.h"
 
@@ -252,6 +253,20 @@ private Q_SLOTS:
                      "(SELECT 1 FROM {archive}.FULLSEARCH_MASTER S WHERE S.MASTERID = D.ID)")), 0);
         for (const QVariant& text : column(*m_connection, QStringLiteral("SELECT MTEXT FROM {archive}.FULLSEARCH_MASTER")))
             QVERIFY(isArabic(text.toString()));
+    }
+
+    // Written with the documents: no rebuild of the index is needed.
+    void documentsAreFoundByTheirTemplateValues()
+    {
+        QStringList senders;
+        for (const QVariant& id : column(*m_connection, QStringLiteral(
+                 "SELECT ID FROM {archive}.TPL_LETTER WHERE SENDER = 'ديوان الوزير' ORDER BY ID")))
+            senders << id.toString();
+        QVERIFY(!senders.isEmpty());
+        QStringList found = KelDocumentsFound(*m_connection, QStringLiteral("ديوان الوزير"));
+        found.sort();
+        std::sort(senders.begin(), senders.end());
+        QCOMPARE(found, senders);
     }
 };
 

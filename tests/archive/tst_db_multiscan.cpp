@@ -18,6 +18,8 @@
 #include "imaging/ImagingErrorU.h"
 #include "imaging/view/ImageScrollBoxU.h"
 
+#include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +76,22 @@ class TestMultiScan : public QObject, public TKelAppFixture<> {
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Presses the stop button of the scan's progress window, as a person does; false when none shows.
+    static bool pressStopButton()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(window);
+            if (!progress || !progress->isVisible())
+                continue;
+            for (QPushButton* button : progress->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("إيقاف بعد الصفحة الحالية")) {
+                    button->click();
+                    return true;
+                }
+        }
+        return false;
     }
 
     // Runs a command of the files bar as its button does.
@@ -194,10 +212,36 @@ private Q_SLOTS:
         QVERIFY(fileBytes(output(QStringLiteral("stack.pdf"))).startsWith("%PDF"));
     }
 
+    // The progress window's stop button, pressed while a sheet is scanned, ends the scan after that
+    // sheet: what was stored stays and the workspace can be used again.
+    void theStopButtonEndsTheScanAfterTheCurrentPage()
+    {
+        constexpr int StopAt = 4;
+        m_sane.Write(QStringLiteral("Grid")); // a scanner is there; the sheets come from memory
+        m_screen = std::make_unique<Tzprojectdocsf>();
+        m_screen->InitScreen();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        bool pressed = false;
+        m_screen->ScanAcquirer = [&pressed](TScanInfo& info, const TScannedPageEvent& onPage, QObject* context) {
+            for (int sheet = 1; sheet <= 10; ++sheet) {
+                if (sheet == StopAt)
+                    pressed = pressStopButton();
+                onPage(context, Page(false), 200, info, 200);
+            }
+        };
+        m_dialogs->answerFile(output());
+        run(QStringLiteral("مسح عدة صور"));
+        QVERIFY(pressed);
+        QCOMPARE(filesPerDocument({2000}), QList<int> {StopAt});
+        QCOMPARE(m_screen->VyQFolders->RecordCount(), StopAt);
+        QCOMPARE(TiffCompressions(fileBytes(output())).size(), StopAt);
+        QVERIFY(m_screen->isEnabled());
+    }
+
     void theWorkspaceScansTheFeedersStack()
     {
         m_sane.Write(QStringLiteral("Grid"));
-        TScanner::Instance().UseFeeder = true;
+        TScanner::Instance().UseFeeder = false; // the scan itself asks for the feeder
         m_screen = std::make_unique<Tzprojectdocsf>();
         m_screen->InitScreen();
         m_screen->PrepareScreen();
@@ -205,7 +249,6 @@ private Q_SLOTS:
         storeAfterReview();
         m_dialogs->answerFile(output(QStringLiteral("feeder")));
         run(QStringLiteral("مسح عدة صور"));
-        TScanner::Instance().UseFeeder = false;
         QCOMPARE(m_dialogs->unusedAnswers(), 0);
         QVERIFY(m_screen->isEnabled());
         QCOMPARE(m_screen->vyq2->AsString(QStringLiteral("ID")), QStringLiteral("2000"));
@@ -238,7 +281,7 @@ private Q_SLOTS:
         db().exec(QStringLiteral("DELETE FROM {archive}.VYPROJECTS"));
         KelFillSampleArchive(db());
         m_sane.Write(QStringLiteral("Grid"));
-        TScanner::Instance().UseFeeder = true;
+        TScanner::Instance().UseFeeder = false; // the scan itself asks for the feeder
         m_screen = std::make_unique<Tzprojectdocsf>();
         m_screen->InitScreen();
         m_screen->PrepareScreen();
@@ -250,7 +293,6 @@ private Q_SLOTS:
         storeAfterReview();
         m_dialogs->answerFile(output(QStringLiteral("walk.tif")));
         run(QStringLiteral("مسح عدة صور"));
-        TScanner::Instance().UseFeeder = false;
         QCOMPARE(m_screen->VyQFolders->RecordCount(), before + 10);
 
         QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("NAME"), QStringLiteral("name")));

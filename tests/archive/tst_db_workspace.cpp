@@ -5,6 +5,7 @@
 #include "KelTestMainU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
+#include "KelSearchTestsU.h"
 #include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
 #include "KelTestUsersU.h"
@@ -16,6 +17,7 @@
 #include "archive/TemplateInstallerU.h"
 #include "archive/TemplateUnit.h"
 #include "archive/export/ExportDialogU.h"
+#include "archive/search/DocumentSearchTextU.h"
 #include "archive/zprojectdocsU.h"
 #include "core/KelAppU.h"
 #include "core/VyLogU.h"
@@ -109,6 +111,19 @@ private Q_SLOTS:
     {
         m_screen.reset();
         StopApp();
+    }
+
+    void documentEditedInTheGridIsFoundByItsNewName()
+    {
+        KelRefreshDocumentSearchText(db(), 2000);
+        QCOMPARE(KelDocumentsFound(db(), QStringLiteral("مستند")), QStringList {QStringLiteral("2000")});
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        m_screen->vyq2->Edit();
+        m_screen->vyq2->SetValue(QStringLiteral("NAME"), QStringLiteral("تقرير الصيانة"));
+        m_screen->vyq2->Post();
+        QCOMPARE(m_screen->vyq2->ChangeCount(), 0);
+        QCOMPARE(KelDocumentsFound(db(), QStringLiteral("الصيانه")), QStringList {QStringLiteral("2000")});
+        QCOMPARE(KelDocumentsFound(db(), QStringLiteral("مستند")), QStringList());
     }
 
     void listsFollowEachOther()

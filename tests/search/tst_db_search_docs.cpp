@@ -1,8 +1,8 @@
 // The document search: each criterion alone and together, typed quotes and
 // LIKE wildcards matching themselves, template fields matched exactly and
 // checked against the template's table, and a project without a template.
+#include "KelSearchTestsU.h"
 #include "KelTestMainU.h"
-#include "KelTestFixturesU.h"
 
 #include "archive/TemplateInstallerU.h"
 #include "archive/search/SearchDocs.h"
@@ -17,12 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class TestSearchDocs : public QObject, public TKelAppFixture<> {
+class TestSearchDocs : public QObject, public TKelSearchScreenFixture<TFSearchDocs> {
     Q_OBJECT
-
-    std::unique_ptr<TFSearchDocs> m_screen;
-
-    void run(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
 
     void addDocument(int id, int project, const QString& name, const QString& notes, const QString& topic = QString())
     {
@@ -79,21 +75,9 @@ class TestSearchDocs : public QObject, public TKelAppFixture<> {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        if (!StartApp())
-            return;
-        fillArchive();
-        m_screen = std::make_unique<TFSearchDocs>();
-        m_screen->InitScreen();
-        m_screen->PrepareScreen();
-    }
+    void init() { OpenScreen([this] { fillArchive(); }); }
 
-    void cleanup()
-    {
-        m_screen.reset();
-        StopApp();
-    }
+    void cleanup() { CloseScreen(); }
 
     void criteriaAloneAndTogether_data()
     {

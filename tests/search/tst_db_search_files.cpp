@@ -1,8 +1,8 @@
 // The file search: each criterion alone and together, typed quotes and LIKE
 // wildcards matching themselves, fifty rows at a time in a defined order with
 // the count and "المزيد", the flags as words, and opening the selected row.
+#include "KelSearchTestsU.h"
 #include "KelTestMainU.h"
-#include "KelTestFixturesU.h"
 #include "KelTestPicturesU.h"
 
 #include "archive/editor/EditImageFormU.h"
@@ -20,12 +20,8 @@
 #include <QPushButton>
 #include <QUrl>
 
-class TestSearchFiles : public QObject, public TKelAppFixture<> {
+class TestSearchFiles : public QObject, public TKelSearchScreenFixture<TFSearchFolders> {
     Q_OBJECT
-
-    std::unique_ptr<TFSearchFolders> m_screen;
-
-    void run(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
 
     void addFile(int id, int project, int document, int isFolder, const QString& name, const QString& path,
                  const QVariant& onDatabase, const QString& mime = QStringLiteral("application/pdf"))
@@ -68,21 +64,9 @@ class TestSearchFiles : public QObject, public TKelAppFixture<> {
     void select(int id) { QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), id)); }
 
 private Q_SLOTS:
-    void init()
-    {
-        if (!StartApp())
-            return;
-        fillArchive();
-        m_screen = std::make_unique<TFSearchFolders>();
-        m_screen->InitScreen();
-        m_screen->PrepareScreen();
-    }
+    void init() { OpenScreen([this] { fillArchive(); }); }
 
-    void cleanup()
-    {
-        m_screen.reset();
-        StopApp();
-    }
+    void cleanup() { CloseScreen(); }
 
     void criteriaAloneAndTogether_data()
     {

@@ -2,8 +2,8 @@
 // program's table and the database's function agree), typed quotes and
 // wildcards matching themselves, a document's text row following its saves
 // and its deletion, the rebuild, and the match marked in the shown text.
+#include "KelSearchTestsU.h"
 #include "KelTestMainU.h"
-#include "KelTestFixturesU.h"
 
 #include "archive/DocumentContentsU.h"
 #include "archive/TemplateInstallerU.h"
@@ -18,12 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class TestSearchFull : public QObject, public TKelAppFixture<> {
+class TestSearchFull : public QObject, public TKelSearchScreenFixture<TFSearchFull> {
     Q_OBJECT
-
-    std::unique_ptr<TFSearchFull> m_screen;
-
-    void run(const QString& statement, const QVariantList& values = {}) { db().exec(statement, values); }
 
     void addText(int id, const QString& text, const QVariant& master = QVariant())
     {
@@ -62,20 +58,9 @@ class TestSearchFull : public QObject, public TKelAppFixture<> {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        if (!StartApp())
-            return;
-        m_screen = std::make_unique<TFSearchFull>();
-        m_screen->InitScreen();
-        m_screen->PrepareScreen();
-    }
+    void init() { OpenScreen(); }
 
-    void cleanup()
-    {
-        m_screen.reset();
-        StopApp();
-    }
+    void cleanup() { CloseScreen(); }
 
     void searchFormOfArabic_data()
     {
