@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +32,17 @@ public:
     ~TSnapshotConnection() { sqlite3_close_v2(m_handle); }
 
     sqlite3* Handle() const { return m_handle; }
+    // The connection's own handle on the database file. The file is read through it, never through a
+    // second descriptor: closing any descriptor of a file drops every POSIX lock the process holds on it,
+    // and without its locks another process's last connection would fold and remove the log under ours.
+    sqlite3_file* File() const
+    {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods)
+            throw EKelError(failure(QStringLiteral("تعذر قراءة قاعدة البيانات: ")));
+        return file;
+    }
 
     void Exec(const char* statement)
     {
@@ -65,13 +78,21 @@ int CreatePrivateFile(const QString& target)
 }
 
 // Copies `source` to a new `target`, hashing each piece as it passes; the target is synced before the end.
-QByteArray CopyAndHash(QFile& source, const QString& target)
+QByteArray CopyAndHash(sqlite3_file* source, const QString& target)
 {
+    sqlite3_int64 size = 0;
+    if (source->pMethods->xFileSize(source, &size) != SQLITE_OK)
+        throw EKelError(QStringLiteral("تعذر قراءة حجم قاعدة البيانات"));
     const int out = CreatePrivateFile(target);
     TKelSha256 hash;
     QByteArray piece(SnapshotPiece, Qt::Uninitialized);
     QString error;
-    for (qint64 got; error.isEmpty() && (got = source.read(piece.data(), piece.size())) > 0;) {
+    for (sqlite3_int64 offset = 0; error.isEmpty() && offset < size;) {
+        const int got = int(std::min<sqlite3_int64>(piece.size(), size - offset));
+        if (source->pMethods->xRead(source, piece.data(), got, offset) != SQLITE_OK) {
+            error = QStringLiteral("تعذر قراءة قاعدة البيانات");
+            break;
+        }
         hash.Add(piece.constData(), got);
         for (qint64 written = 0; error.isEmpty() && written < got;) {
             const ssize_t done = ::write(out, piece.constData() + written, size_t(got - written));
@@ -80,9 +101,8 @@ QByteArray CopyAndHash(QFile& source, const QString& target)
             else
                 written += done;
         }
+        offset += got;
     }
-    if (error.isEmpty() && source.error() != QFileDevice::NoError)
-        error = source.errorString();
     if (error.isEmpty() && ::fdatasync(out) != 0)
         error = QString::fromLocal8Bit(strerror(errno));
     ::close(out);
@@ -90,6 +110,7 @@ QByteArray CopyAndHash(QFile& source, const QString& target)
         throw EKelError(QStringLiteral("تعذر كتابة ملف النسخة %1: %2").arg(target, error));
     return hash.Hex();
 }
+
 // SQLite's online backup into `target`, reading the log where the file lags behind; hashed afterwards.
 QByteArray BackUpThroughTheLog(sqlite3* source, const QString& target)
 {
@@ -126,10 +147,7 @@ TKelSqliteSnapshot KelCopySqliteSnapshot(const QString& source, const QString& t
             // The reader's snapshot blocks checkpoints past it, so once the log is checkpointed up to
             // its end the file holds the snapshot and stays as it is until the reader ends.
             if (checkpointer.LogCheckpointed()) {
-                QFile file(source);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw EKelError(QStringLiteral("تعذر قراءة قاعدة البيانات %1: %2").arg(source, file.errorString()));
-                TKelSqliteSnapshot snapshot {CopyAndHash(file, target), QString()};
+                TKelSqliteSnapshot snapshot {CopyAndHash(reader.File(), target), QString()};
                 reader.Exec("COMMIT");
                 return snapshot;
             }

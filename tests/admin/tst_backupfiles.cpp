@@ -4,6 +4,8 @@
 #include "admin/KelBackupU.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +99,25 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_column_int(count, 0), 500);
         sqlite3_finalize(count);
         sqlite3_close(copied);
+    }
+
+    void embeddedCopyKeepsTheWritersLocks()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("archive.sqlite"));
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(source.toUtf8().constData(), &writer), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer, "PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(KelCopySqliteSnapshot(source, dir.filePath(QStringLiteral("copy.Dmp"))).Error.isEmpty());
+        // Another program's connection comes and goes: while this process's writer is open, it must not
+        // take itself for the last one and remove the log.
+        QProcess other;
+        other.start(QStringLiteral("sqlite3"), {source, QStringLiteral("SELECT count(*) FROM t")});
+        QVERIFY(other.waitForFinished());
+        QVERIFY(QFileInfo::exists(source + QStringLiteral("-wal")));
+        sqlite3_close(writer);
     }
 
     void passwordTravelsInTheEnvironmentOnly()
