@@ -1,5 +1,6 @@
 #include "admin/KelBackupU.h"
 
+#include "admin/KelSqliteSnapshotU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
 #include "db/KelSequencesU.h"
@@ -10,10 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-
-#include <openssl/evp.h>
-
-#include <memory>
+#include <QtConcurrent>
 
 namespace {
 constexpr qint64 Kilobyte = 1024;
@@ -28,14 +26,6 @@ QString twoDecimals(double value)
     while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
     return text;
-}
-
-// A file name inside one of the sqlite3 program's dot commands.
-QString dotCommandArgument(const QString& path)
-{
-    QString quoted = path;
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString backendName(TKelBackend backend)
@@ -105,22 +95,14 @@ QProcessEnvironment KelLibpqEnvironment(const TKelBackupSource& source)
 void KelPrepareBackupTool(TVyDosCommand& command, const TKelBackupSource& source, const QString& dumpFile)
 {
     command.PrivateFiles = true;
-    if (source.Address.backend == TKelBackend::PostgreSQL) {
-        command.Program = QStringLiteral("pg_dump");
-        command.Arguments = {QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
-                             QStringLiteral("--file"),          dumpFile,
-                             QStringLiteral("--schema"),        source.Names.manager,
-                             QStringLiteral("--schema"),        source.Names.archive,
-                             // the extensions the schemas' indexes use travel with them
-                             QStringLiteral("--extension"),     QStringLiteral("pg_trgm")};
-        command.Environment = KelLibpqEnvironment(source);
-    } else {
-        // SQLite's own online backup: a consistent copy while others write.
-        command.Program = QStringLiteral("sqlite3");
-        command.Arguments = {QStringLiteral("-bail"), source.Address.sqliteFile,
-                             QStringLiteral(".backup ") + dotCommandArgument(dumpFile)};
-        command.Environment = QProcessEnvironment::systemEnvironment();
-    }
+    command.Program = QStringLiteral("pg_dump");
+    command.Arguments = {QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
+                         QStringLiteral("--file"),          dumpFile,
+                         QStringLiteral("--schema"),        source.Names.manager,
+                         QStringLiteral("--schema"),        source.Names.archive,
+                         // the extensions the schemas' indexes use travel with them
+                         QStringLiteral("--extension"),     QStringLiteral("pg_trgm")};
+    command.Environment = KelLibpqEnvironment(source);
 }
 
 QString TKelBackupManifest::PathOf(const QString& dumpFile)
@@ -188,25 +170,6 @@ QMap<QString, qint64> KelRowCounts(TKelConnection& connection)
     return counts;
 }
 
-QByteArray KelFileSha256(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return {};
-    QByteArray piece(4 << 20, Qt::Uninitialized);
-    for (qint64 got; (got = file.read(piece.data(), piece.size())) > 0;)
-        EVP_DigestUpdate(context.get(), piece.constData(), size_t(got));
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &length);
-    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
-}
-
 const QString TKelBackupRun::Succeeded = QStringLiteral("تم النسخ الاحتياطي بنجاح");
 const QString TKelBackupRun::FailedPrefix = QStringLiteral("فشل النسخ الاحتياطي: ");
 const QString TKelBackupRun::Finished = QStringLiteral("انتهى تنفيذ برنامج التصدير.");
@@ -221,6 +184,12 @@ TKelBackupRun::TKelBackupRun(TKelConnection& connection, const TKelBackupSource&
             Q_EMIT Line(line);
     });
     connect(&Command, &TVyDosCommand::OnTerminated, this, &TKelBackupRun::finish);
+    connect(&m_snapshot, &QFutureWatcher<TKelSqliteSnapshot>::finished, this, &TKelBackupRun::finish);
+}
+
+bool TKelBackupRun::Running() const
+{
+    return m_running || Command.Running();
 }
 
 void TKelBackupRun::Start(const QString& dumpFile, const QString& userName)
@@ -229,6 +198,7 @@ void TKelBackupRun::Start(const QString& dumpFile, const QString& userName)
     Ok = false;
     Result.clear();
     DumpSize = -1;
+    m_sha256.clear();
     const QFileInfo info(dumpFile);
     RowId = KelNextKey(m_connection);
     m_connection.run(QStringLiteral("backup.begin"),
@@ -239,31 +209,53 @@ void TKelBackupRun::Start(const QString& dumpFile, const QString& userName)
                       {QStringLiteral("usrname"), userName}});
     // A dump left from an earlier run must not pass for this run's.
     QFile::remove(dumpFile);
-    KelPrepareBackupTool(Command, m_source, dumpFile);
-    try {
-        Command.Execute();
-    } catch (const EKelError& error) {
-        Q_EMIT Line(error.message());
-        Result = FailedPrefix + QStringLiteral("البرنامج %1 غير موجود").arg(Command.Program);
-        Q_EMIT Line(Result);
-        finish();
-        return;
+    m_running = true;
+    m_copyInProcess = m_source.Address.backend == TKelBackend::SQLite;
+    if (m_copyInProcess) {
+        // The embedded archive is copied in-process, hashed on the way, on a thread of the pool.
+        m_snapshot.setFuture(QtConcurrent::run(KelCopySqliteSnapshot, m_source.Address.sqliteFile, dumpFile));
+    } else {
+        KelPrepareBackupTool(Command, m_source, dumpFile);
+        try {
+            Command.Execute();
+        } catch (const EKelError& error) {
+            Q_EMIT Line(error.message());
+            Result = FailedPrefix + QStringLiteral("البرنامج %1 غير موجود").arg(Command.Program);
+            Q_EMIT Line(Result);
+            finish();
+            return;
+        }
     }
-    // The rows are counted while the tool works in its own process.
+    // The rows are counted while the copy goes on elsewhere.
     m_rowCounts = KelRowCounts(m_connection);
+}
+
+void TKelBackupRun::judgeRun()
+{
+    if (!Result.isEmpty()) // the tool did not start
+        return;
+    bool failed = false;
+    QString lastWords;
+    if (m_copyInProcess) {
+        const TKelSqliteSnapshot snapshot = m_snapshot.result();
+        m_sha256 = snapshot.Sha256;
+        lastWords = snapshot.Error;
+        failed = !lastWords.isEmpty();
+    } else {
+        lastWords = Command.Lines.isEmpty() ? QString() : Command.Lines.constLast();
+        failed = Command.ExitCode() != 0;
+    }
+    Ok = !failed && DumpSize >= 0;
+    Result = Ok ? Succeeded : FailedPrefix + lastWords;
+    if (!Ok)
+        Q_EMIT Line(Result);
 }
 
 void TKelBackupRun::finish()
 {
     const QFileInfo dump(DumpFile);
     DumpSize = dump.exists() ? dump.size() : -1;
-    if (Result.isEmpty()) {
-        Ok = Command.ExitCode() == 0 && DumpSize >= 0;
-        const QString lastWords = Command.Lines.isEmpty() ? QString() : Command.Lines.constLast();
-        Result = Ok ? Succeeded : FailedPrefix + lastWords;
-        if (!Ok)
-            Q_EMIT Line(Result);
-    }
+    judgeRun();
     if (Ok) {
         try {
             writeManifest();
@@ -281,6 +273,7 @@ void TKelBackupRun::finish()
         Q_EMIT Line(Finished);
         Q_EMIT Line(SizePrefix + KelSizeText(DumpSize));
     }
+    m_running = false;
     Q_EMIT Done();
 }
 
@@ -293,6 +286,6 @@ void TKelBackupRun::writeManifest()
     manifest.SchemaVersion = TKelSchema::databaseVersion(m_connection);
     manifest.Size = DumpSize;
     manifest.RowCounts = m_rowCounts;
-    manifest.Sha256 = KelFileSha256(DumpFile);
+    manifest.Sha256 = m_sha256.isEmpty() ? KelFileSha256(DumpFile) : m_sha256;
     manifest.Write(TKelBackupManifest::PathOf(DumpFile));
 }

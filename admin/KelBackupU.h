@@ -1,12 +1,14 @@
 #pragma once
-// Backing the database up with the backend's own tool (pg_dump in its custom
-// format on PostgreSQL, SQLite's online backup through the sqlite3 program),
-// each run logged in KEL_BACKUP, with a manifest beside the dump that a
-// restore checks.
+// Backing the database up: pg_dump in its custom format on PostgreSQL, a
+// consistent copy of the file taken in-process on SQLite; each run logged in
+// KEL_BACKUP, with a manifest beside the dump that a restore checks.
+#include "admin/KelSha256U.h"
+#include "admin/KelSqliteSnapshotU.h"
 #include "core/KelDosCommandU.h"
 #include "db/KelConnectionU.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QMap>
 #include <QObject>
 
@@ -32,7 +34,7 @@ struct TKelBackupSource {
 // libpq's environment for a server database: the service's parameters and
 // the account, so that neither the password nor the address is an argument.
 QProcessEnvironment KelLibpqEnvironment(const TKelBackupSource& source);
-// Sets `command` to back `source` up into `dumpFile`.
+// Sets `command` to dump the server database `source` into `dumpFile`.
 void KelPrepareBackupTool(TVyDosCommand& command, const TKelBackupSource& source, const QString& dumpFile);
 
 // What a backup holds, written beside the dump as "<dump>.manifest".
@@ -53,12 +55,11 @@ struct TKelBackupManifest {
 
 // The rows of every table of the program's schemas.
 QMap<QString, qint64> KelRowCounts(TKelConnection& connection);
-// SHA-256 of a file, hexadecimal; empty when it cannot be read.
-QByteArray KelFileSha256(const QString& path);
 
-// One backup: the log row appended, the tool run, the row completed (result,
-// size in kilobytes, end time) and the manifest written.  A tool that cannot
-// start, or fails, ends the run with the row completed as a failure.
+// One backup: the log row appended, the copy made (on a server, the tool
+// run), the row completed (result, size in kilobytes, end time) and the
+// manifest written.  A copy that fails, or a tool that cannot start or fails,
+// ends the run with the row completed as a failure.
 class TKelBackupRun : public QObject {
     Q_OBJECT
 public:
@@ -80,6 +81,8 @@ public:
     qint64 DumpSize = -1;
 
     void Start(const QString& dumpFile, const QString& userName);
+    // From Start until the row is completed (or while a tool started by hand runs).
+    bool Running() const;
 
 Q_SIGNALS:
     // A line for the person: the tool's output, then the closing lines.
@@ -88,10 +91,16 @@ Q_SIGNALS:
 
 private:
     void finish();
+    // Ok and Result of the ended copy or tool.
+    void judgeRun();
     void writeManifest();
 
     TKelConnection& m_connection;
     QMap<QString, qint64> m_rowCounts;
+    QFutureWatcher<TKelSqliteSnapshot> m_snapshot;
+    QByteArray m_sha256; // of the embedded archive's copy, hashed while it was made
+    bool m_running = false;
+    bool m_copyInProcess = false; // the embedded archive's copy, not a tool
     TKelBackupSource m_source;
     QString m_programVersion;
 };

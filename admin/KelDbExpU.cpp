@@ -38,6 +38,8 @@ TKelDbExpF::TKelDbExpF(QWidget* parent) : TVyPmaster(parent)
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setModel(MemoLines);
     Memo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The tool's closing lines (the run's end and the dump's size) stay in sight however long its output.
+    connect(MemoLines, &QAbstractItemModel::rowsInserted, Memo, &QListView::scrollToBottom);
     memoPart->addWidget(Memo, 1);
     layout->addLayout(memoPart, 1);
     Body()->addWidget(content, 1);
@@ -60,7 +62,7 @@ const QString TKelDbExpF::StillRunning = QStringLiteral("النسخ الاحتي
 void TKelDbExpF::CanClosePage(QObject* sender, bool& allowClose)
 {
     // The run's log row is completed when the tool ends: the page waits for it.
-    if (Run && Run->Command.Running()) {
+    if (Run && Run->Running()) {
         KelApp()->Log->ShowInfo(StillRunning, TKelLog::TypeCaption(2));
         allowClose = false;
         return;
@@ -72,7 +74,7 @@ void TKelDbExpF::CanClosePage(QObject* sender, bool& allowClose)
 
 void TKelDbExpF::StartExport()
 {
-    if (Run && Run->Command.Running())
+    if (Run && Run->Running())
         return;
     TKelApp& app = *KelApp();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

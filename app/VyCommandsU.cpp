@@ -134,7 +134,7 @@ int backup(TKelApp& app, const QString& service, const QString& file, QTextStrea
     QEventLoop loop;
     QObject::connect(&run, &TKelBackupRun::Done, &loop, &QEventLoop::quit);
     run.Start(QFileInfo(file).absoluteFilePath(), systemUser());
-    if (run.Command.Running())
+    if (run.Running())
         loop.exec();
     if (!run.Ok)
         err << run.Result << Qt::endl;

@@ -387,6 +387,15 @@ void Tzprojectdocsf::applyFieldRights(TTemplateForm& form) const
                 label->setVisible(readable);
         edit->setReadOnly(!Rights.CanWriteField(edit->fieldName()));
     }
+    if (!form.DetailGrid || !form.DetailGrid->kelModel())
+        return;
+    QList<TKelModelColumn> columns; // a column the user may not read is left out
+    for (TKelModelColumn column : form.DetailGrid->kelModel()->columns())
+        if (Rights.CanReadDetailField(column.FieldName)) {
+            column.ReadOnly = column.ReadOnly || !Rights.CanWriteDetailField(column.FieldName);
+            columns.append(column);
+        }
+    form.DetailGrid->setColumns(columns);
 }
 
 void Tzprojectdocsf::InitScreen()
@@ -606,6 +615,8 @@ void Tzprojectdocsf::EditFilePict()
     }
     const QVariant document = keyOf(vyq2);
     TEditImageForm editor(this, &connection());
+    if (!Rights.Has(QStringLiteral("FILEUPDT")))
+        editor.SetReadOnly(); // looked at, never saved; its marks are stored apart and follow CANANNOT
     editor.SetPermissions(Rights.Has(QStringLiteral("CANANNOT")), Rights.Has(QStringLiteral("CANPRINT")));
     editor.OpenArchiveImage(file, keyOf(VyQFolders, "DOCID"));
     KelDialogs().exec(editor);

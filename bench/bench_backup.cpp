@@ -47,7 +47,7 @@ double backUp(TKelConnection& connection, const TKelBackupSource& source, const 
     QObject::connect(&run, &TKelBackupRun::Done, &loop, &QEventLoop::quit);
     const double seconds = KelSeconds([&] {
         run.Start(dump, QStringLiteral("bench"));
-        if (run.Command.Running())
+        if (run.Running())
             loop.exec();
     });
     if (!run.Ok)

@@ -4,6 +4,22 @@
 
 namespace {
 const QString Administrator = QStringLiteral("المدير");
+
+// The union of the field rights `user`'s roles hold at `holder`, read by `statement`.
+TProjectRights::TFieldRights ReadProjectFieldRights(TKelConnection& connection, const QString& statement,
+                                                    const QVariant& holder, const QString& user)
+{
+    TProjectRights::TFieldRights fields;
+    QSqlQuery rows = connection.run(statement, {{QStringLiteral("holder"), holder}, {QStringLiteral("user"), user}});
+    while (rows.next()) {
+        const QString field = rows.value(0).toString().toUpper();
+        if (rows.value(1).toInt() == 1)
+            fields.Readable.insert(field);
+        if (rows.value(2).toInt() == 1)
+            fields.Writable.insert(field);
+    }
+    return fields;
+}
 } // namespace
 
 const QStringList TProjectRights::Names {
@@ -37,16 +53,9 @@ TProjectRights of(TKelConnection& connection, const QVariant& project, const QSt
         for (int column = 0; column < TProjectRights::Names.size(); ++column) // the statement's column order
             if (rights.value(column).toInt() == 1)
                 granted.insert(TProjectRights::Names.at(column));
-    TProjectRights::TFieldRights fields;
-    QSqlQuery fieldRows = connection.run(QStringLiteral("rights.user_field_rights"),
-                                         {{QStringLiteral("holder"), holder.value(0)}, {QStringLiteral("user"), user}});
-    while (fieldRows.next()) {
-        const QString field = fieldRows.value(0).toString().toUpper();
-        if (fieldRows.value(1).toInt() == 1)
-            fields.Readable.insert(field);
-        if (fieldRows.value(2).toInt() == 1)
-            fields.Writable.insert(field);
-    }
-    return TProjectRights(true, granted, fields);
+    return TProjectRights(
+        true, granted,
+        ReadProjectFieldRights(connection, QStringLiteral("rights.user_field_rights"), holder.value(0), user),
+        ReadProjectFieldRights(connection, QStringLiteral("rights.user_detail_field_rights"), holder.value(0), user));
 }
 } // namespace KelProjectRights

@@ -15,13 +15,17 @@ public:
     static const QString Refusal;
 
     // Every right: no role rows govern the project, or the user is the administrator.
-    static TProjectRights Unrestricted() { return TProjectRights(false, {}, {}); }
-    // The rights granted, and the template fields (upper case) readable and writable.
+    static TProjectRights Unrestricted() { return TProjectRights(false, {}, {}, {}); }
+    // The rights granted, and the fields (upper case) readable and writable of the template and of its
+    // detail grid.
     struct TFieldRights {
         QSet<QString> Readable, Writable;
     };
-    TProjectRights(bool restricted, QSet<QString> granted, TFieldRights fields)
-        : m_restricted(restricted), m_granted(std::move(granted)), m_fields(std::move(fields))
+    TProjectRights(bool restricted, QSet<QString> granted, TFieldRights fields, TFieldRights detailFields)
+        : m_restricted(restricted),
+          m_granted(std::move(granted)),
+          m_fields(std::move(fields)),
+          m_detailFields(std::move(detailFields))
     {
     }
 
@@ -32,6 +36,9 @@ public:
     // A template field's rights; every field of the template with FIELDADDALL.
     bool CanReadField(const QString& field) const { return fieldIn(m_fields.Readable, field); }
     bool CanWriteField(const QString& field) const { return fieldIn(m_fields.Writable, field); }
+    // A column's rights in the template's detail grid; every column with FIELDADDALL.
+    bool CanReadDetailField(const QString& field) const { return fieldIn(m_detailFields.Readable, field); }
+    bool CanWriteDetailField(const QString& field) const { return fieldIn(m_detailFields.Writable, field); }
 
 private:
     bool fieldIn(const QSet<QString>& fields, const QString& field) const
@@ -42,6 +49,7 @@ private:
     bool m_restricted;
     QSet<QString> m_granted;
     TFieldRights m_fields;
+    TFieldRights m_detailFields;
 };
 
 namespace KelProjectRights {

@@ -1,11 +1,16 @@
-// What a backup is called and how its size is told, and how the tool is
-// given the database without a password on its command line.
+// What a backup is called and how its size is told, how the tool is given
+// the database without a password on its command line, and the embedded
+// archive's copy holding what its writers committed.
 #include "KelTestMainU.h"
 #include "admin/KelBackupU.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 class TestBackupFiles : public QObject {
     Q_OBJECT
@@ -66,6 +71,54 @@ private Q_SLOTS:
         file.close();
         QCOMPARE(KelFileSha256(path), QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
         QVERIFY(KelFileSha256(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    }
+
+    void embeddedCopyHoldsWhatTheLogHolds()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("archive.sqlite"));
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(source.toUtf8().constData(), &writer), SQLITE_OK);
+        // Every row stays in the write-ahead log: the file alone holds none of them.
+        const char* rows = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t (x);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                           "INSERT INTO t SELECT i FROM n;";
+        QCOMPARE(sqlite3_exec(writer, rows, nullptr, nullptr, nullptr), SQLITE_OK);
+
+        const QString copy = dir.filePath(QStringLiteral("copy.Dmp"));
+        const TKelSqliteSnapshot snapshot = KelCopySqliteSnapshot(source, copy);
+        sqlite3_close(writer);
+        QVERIFY2(snapshot.Error.isEmpty(), qPrintable(snapshot.Error));
+        QCOMPARE(snapshot.Sha256, KelFileSha256(copy));
+        QCOMPARE(QFile::permissions(copy) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        sqlite3* copied = nullptr;
+        QCOMPARE(sqlite3_open(copy.toUtf8().constData(), &copied), SQLITE_OK);
+        sqlite3_stmt* count = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(copied, "SELECT count(*) FROM t", -1, &count, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(count, 0), 500);
+        sqlite3_finalize(count);
+        sqlite3_close(copied);
+    }
+
+    void embeddedCopyKeepsTheWritersLocks()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("archive.sqlite"));
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(source.toUtf8().constData(), &writer), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer, "PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(KelCopySqliteSnapshot(source, dir.filePath(QStringLiteral("copy.Dmp"))).Error.isEmpty());
+        // Another program's connection comes and goes: while this process's writer is open, it must not
+        // take itself for the last one and remove the log.
+        QProcess other;
+        other.start(QStringLiteral("sqlite3"), {source, QStringLiteral("SELECT count(*) FROM t")});
+        QVERIFY(other.waitForFinished());
+        QVERIFY(QFileInfo::exists(source + QStringLiteral("-wal")));
+        sqlite3_close(writer);
     }
 
     void passwordTravelsInTheEnvironmentOnly()

@@ -8,11 +8,13 @@
 #include "admin/KelDbExpU.h"
 #include "admin/KelExpQU.h"
 #include "admin/KelRestoreU.h"
+#include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
 #include "framework/actions/KelactionsU.h"
 #include "framework/mainform/KelFormAppU.h"
 
+#include <QListView>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -120,6 +122,20 @@ private Q_SLOTS:
         QVERIFY(memo.constLast().contains(TKelBackupRun::SizePrefix + KelSizeText(QFileInfo(dump).size())));
     }
 
+    void memoKeepsItsNewestLineInSight()
+    {
+        auto screen = openScreen();
+        screen->resize(800, 300);
+        screen->show();
+        for (int line = 0; line < 60; ++line) // more lines than the memo shows at once, as pg_dump writes
+            m_app->Log->MirrorLine(QStringLiteral("سطر %1").arg(line), QString(), QDateTime::currentDateTime(),
+                                   QString(), QString());
+        QCoreApplication::processEvents();
+        const QRect newest = screen->Memo->visualRect(screen->MemoLines->index(59));
+        QVERIFY(newest.isValid());
+        QVERIFY(screen->Memo->viewport()->rect().contains(newest));
+    }
+
     void pageStaysOpenWhileARunGoes()
     {
         auto screen = openScreen();
@@ -146,6 +162,8 @@ private Q_SLOTS:
     void failedRunCompletesItsRow()
     {
         QFETCH(bool, toolMissing);
+        if (toolMissing && m_db->address().backend == TKelBackend::SQLite)
+            QSKIP("the embedded archive is copied in-process: no tool to miss");
         const QByteArray path = qgetenv("PATH");
         if (toolMissing)
             qputenv("PATH", m_files.path().toUtf8());

@@ -4,20 +4,25 @@
 // right.
 #include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
+#include "KelTestPicturesU.h"
 #include "KelTestUsersU.h"
 
 #include "KelScriptedDialogsU.h"
 
 #include "archive/TemplateInstallerU.h"
 #include "archive/TemplateUnit.h"
+#include "archive/editor/EditImageFormU.h"
 #include "archive/rights/ProjectRightsU.h"
 #include "archive/zprojectdocsU.h"
 #include "base/KelErrorU.h"
 #include "core/KelSetU.h"
 #include "core/VyLogU.h"
+#include "db/KelErrorsU.h"
 #include "db/KelSequencesU.h"
 #include "framework/actions/KelactionsU.h"
 #include "framework/controls/KelDBEditU.h"
+#include "framework/grid/DoxDBGrid.h"
+#include "imaging/view/ImageScrollBoxU.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +47,22 @@ class TestProjectRights : public QObject, public TKelAppFixture<> {
         run(QStringLiteral("INSERT INTO {archive}.VYPROJ_ROLES (%1) VALUES (%2)")
                 .arg(columns.join(QLatin1Char(',')), marks),
             values);
+    }
+
+    // A field-rights row (of `table`: the template's or its detail grid's) of the readers' role in project 1000.
+    void fieldRight(const QString& table, const QString& field, const char* read, const char* write)
+    {
+        run(QStringLiteral("INSERT INTO {archive}.%1 (ID, PROJID, PROJ_ROLEID, FIELDNAME, CANREAD, CANWRITE) "
+                           "SELECT ?, 1000, r.ID, ?, ?, ? FROM {archive}.VYPROJ_ROLES r JOIN {manager}.KEL_ROLE k "
+                           "ON k.ID = r.ROLEID WHERE r.PROJID = 1000 AND k.NAME = 'القراء'")
+                .arg(table),
+            {KelNextKey(db()), field, QLatin1String(read), QLatin1String(write)});
+    }
+
+    void editorsHoldEveryField()
+    {
+        run(QStringLiteral("UPDATE {archive}.VYPROJ_ROLES SET FIELDADDALL = '1' WHERE ROLEID = "
+                           "(SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = 'المحررون')"));
     }
 
     void holdRoles(const QString& user, const QList<int>& roles)
@@ -187,6 +208,55 @@ private Q_SLOTS:
                  QStringLiteral("اسم جديد"));
     }
 
+    // The database refuses what the screens refuse, for a write that never passes a screen.
+    void databaseRefusesWritesAroundTheScreen_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("allowed");
+        const QString renameDocument = QStringLiteral("UPDATE {archive}.VYPROJ_DOCS SET NAME = 'x' WHERE ID = 6001");
+        const QString addDocument =
+            QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (9000, %1, 'x')");
+        const QString deleteDocument = QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS WHERE ID = %1");
+        const QString addFolder = QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, "
+                                                 "ISFOLDER, NAME) VALUES (9001, 1001, 6001, 1, 'x')");
+        const QString renameFile =
+            QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET NAME = 'x' WHERE ID = 8001");
+        const QString deleteFile = QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = 8001");
+        QTest::newRow("reader renames a document") << QStringLiteral("سالم") << renameDocument << false;
+        QTest::newRow("editor renames a document") << QStringLiteral("ليلى") << renameDocument << true;
+        QTest::newRow("reader adds a document") << QStringLiteral("سالم") << addDocument.arg(1001) << false;
+        QTest::newRow("editor adds a document") << QStringLiteral("ليلى") << addDocument.arg(1001) << true;
+        QTest::newRow("editor deletes a document") << QStringLiteral("ليلى") << deleteDocument.arg(6001) << false;
+        QTest::newRow("child's own rows win") << QStringLiteral("ليلى") << addDocument.arg(1002) << false;
+        QTest::newRow("no role adds a folder") << QStringLiteral("عمر") << addFolder << false;
+        QTest::newRow("editor adds a folder") << QStringLiteral("ليلى") << addFolder << true;
+        QTest::newRow("editor renames a file") << QStringLiteral("ليلى") << renameFile << false;
+        QTest::newRow("editor deletes a file") << QStringLiteral("ليلى") << deleteFile << false;
+        QTest::newRow("a counter is not an edit")
+            << QStringLiteral("سالم") << QStringLiteral("UPDATE {archive}.VYPROJ_DOCS SET VIEWCO = 1 WHERE ID = 6001")
+            << true;
+        QTest::newRow("project without role rows") << QStringLiteral("عمر") << deleteDocument.arg(7000) << true;
+        QTest::newRow("administrator") << QStringLiteral("المدير") << deleteDocument.arg(6001) << true;
+    }
+
+    void databaseRefusesWritesAroundTheScreen()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, statement);
+        QFETCH(bool, allowed);
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES "
+                           "(8001, 1001, 6001, 0, 'ملف')"));
+        KelLogInAs(*m_app, user);
+        try {
+            run(statement);
+            QVERIFY2(allowed, "the database let a write through without the right");
+        } catch (const EKelDBError& error) {
+            QVERIFY2(!allowed, qPrintable(error.message()));
+            QVERIFY2(error.message().contains(TProjectRights::Refusal), qPrintable(error.message()));
+        }
+    }
+
     void templateFieldsFollowTheirRights_data()
     {
         QTest::addColumn<QString>("user");
@@ -201,17 +271,9 @@ private Q_SLOTS:
         QFETCH(QString, user);
         QFETCH(QString, shown);
         KelInstallTemplate(db(), QStringLiteral(KEL_TEST_DATA "/templates/letter.json"), QStringLiteral("1000"));
-        const auto fieldRow = [&](const QString& role, const QString& field, const char* read, const char* write) {
-            run(QStringLiteral(
-                    "INSERT INTO {archive}.VYPROJ_ROLES_FIELDS (ID, PROJID, PROJ_ROLEID, FIELDNAME, CANREAD, CANWRITE) "
-                    "SELECT ?, 1000, r.ID, ?, ?, ? FROM {archive}.VYPROJ_ROLES r JOIN {manager}.KEL_ROLE k "
-                    "ON k.ID = r.ROLEID WHERE r.PROJID = 1000 AND k.NAME = ?"),
-                {KelNextKey(db()), field, QLatin1String(read), QLatin1String(write), role});
-        };
-        fieldRow(QStringLiteral("القراء"), QStringLiteral("SENDER"), "1", "0");
-        fieldRow(QStringLiteral("القراء"), QStringLiteral("SENT_ON"), "0", "0");
-        run(QStringLiteral("UPDATE {archive}.VYPROJ_ROLES SET FIELDADDALL = '1' WHERE ROLEID = "
-                           "(SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = 'المحررون')"));
+        fieldRight(QStringLiteral("VYPROJ_ROLES_FIELDS"), QStringLiteral("SENDER"), "1", "0");
+        fieldRight(QStringLiteral("VYPROJ_ROLES_FIELDS"), QStringLiteral("SENT_ON"), "0", "0");
+        editorsHoldEveryField();
         openAs(user, 1000);
         QString seen;
         m_dialogs->answerDialog([&seen](QDialog& dialog) {
@@ -227,6 +289,71 @@ private Q_SLOTS:
         });
         m_screen->EditDocument();
         QCOMPARE(seen, shown);
+    }
+
+    void detailColumnsFollowTheirRights_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("shown"); // the detail grid's columns, each "field:" and "r" read-only or "w"
+        QTest::newRow("one role") << QStringLiteral("سالم") << QStringLiteral("DUE:r");
+        QTest::newRow("two roles: their union") << QStringLiteral("ليلى") << QStringLiteral("DUE:w PAID:w");
+        QTest::newRow("administrator") << QStringLiteral("المدير") << QStringLiteral("DUE:w PAID:w");
+    }
+
+    void detailColumnsFollowTheirRights()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, shown);
+        KelInstallTemplate(db(), QStringLiteral(KEL_TEST_DATA "/templates/contract.json"), QStringLiteral("1000"));
+        fieldRight(QStringLiteral("VYPROJ_ROLES_DTL_FIELDS"), QStringLiteral("DUE"), "1", "0");
+        fieldRight(QStringLiteral("VYPROJ_ROLES_DTL_FIELDS"), QStringLiteral("PAID"), "0", "1");
+        editorsHoldEveryField();
+        openAs(user, 1000);
+        QStringList seen;
+        m_dialogs->answerDialog([&seen](QDialog& dialog) {
+            const TDoxDBGrid* grid = static_cast<TTemplateForm&>(dialog).DetailGrid;
+            for (const TKelModelColumn& column : grid->kelModel()->columns())
+                seen << column.FieldName.toUpper() + QLatin1Char(':')
+                        + (column.ReadOnly || grid->isReadOnly() ? QLatin1Char('r') : QLatin1Char('w'));
+            return int(QDialog::Rejected);
+        });
+        m_screen->EditDocument();
+        QCOMPARE(seen.join(QLatin1Char(' ')), shown);
+    }
+
+    void pictureOpensReadOnlyWithoutFileUpdate_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("without FILEUPDT") << QStringLiteral("سالم") << true;
+        QTest::newRow("with FILEUPDT") << QStringLiteral("ليلى") << false;
+        QTest::newRow("administrator") << QStringLiteral("المدير") << false;
+    }
+
+    void pictureOpensReadOnlyWithoutFileUpdate()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, readOnly);
+        run(QStringLiteral(
+                "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, FILE_OR_LOB, "
+                "FILE_MIME, FILE_EXT, BIN_ON_DB) VALUES (8002, 1001, 6001, 0, 'صورة', 1, 'image/png', 'png', ?)"),
+            {KelPngBytes(40, 30)});
+        run(QStringLiteral("UPDATE {archive}.VYPROJ_ROLES SET FILEUPDT = '1', CANANNOT = '1' WHERE ROLEID = "
+                           "(SELECT ID FROM {manager}.KEL_ROLE WHERE NAME = 'المحررون')"));
+        openAs(user, 1001);
+        QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), 6001));
+        QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), 8002));
+        bool opened = false;
+        bool openedReadOnly = false;
+        m_dialogs->answerDialog([&](QDialog& dialog) {
+            const auto& editor = dynamic_cast<TEditImageForm&>(dialog);
+            opened = !editor.ImageScrollBox->IsEmpty();
+            openedReadOnly = editor.ReadOnly();
+            return int(QDialog::Rejected);
+        });
+        m_screen->EditFilePict();
+        QVERIFY(opened);
+        QCOMPARE(openedReadOnly, readOnly);
     }
 
     void disabledCommandDoesNotRun()
