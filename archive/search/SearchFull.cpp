@@ -29,8 +29,7 @@ public:
     {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        const QString text = item.text;
-        const QPair<int, int> match = KelFindSearchText(text, m_searched);
+        const auto [text, match] = KelSearchContext(item.text, m_searched);
         if (match.second == 0) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
