@@ -2,6 +2,8 @@
 
 #include "archive/ArchiveStoreU.h"
 
+#include <QTextOption>
+
 const QString TRecognisedTextPane::NoTextYet = QStringLiteral("لم يتم التعرف على نصوص هذه الصفحة بعد");
 
 TRecognisedTextPane::TRecognisedTextPane(QWidget* parent) : QPlainTextEdit(parent)
@@ -10,6 +12,11 @@ TRecognisedTextPane::TRecognisedTextPane(QWidget* parent) : QPlainTextEdit(paren
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLayoutDirection(Qt::RightToLeft);
+    // Lines start at the right edge, as the page's lines do.
+    QTextOption lines = document()->defaultTextOption();
+    lines.setTextDirection(Qt::RightToLeft);
+    lines.setAlignment(Qt::AlignRight);
+    document()->setDefaultTextOption(lines);
     setMinimumWidth(200);
 }
 

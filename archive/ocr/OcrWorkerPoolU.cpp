@@ -64,8 +64,16 @@ void TOcrWorkerPool::Work(int index, TMode mode)
         if (index == 0)
             KelOcrQueue::releaseStale(connection);
         while (!m_stopping) {
-            const bool worked = !m_paused && worker.RunOne();
-            m_remaining = KelOcrQueue::remaining(connection);
+            bool worked = false;
+            try {
+                worked = !m_paused && worker.RunOne();
+                m_remaining = KelOcrQueue::remaining(connection);
+            } catch (const EKelError& error) {
+                // A background worker outlives a database that was away for a while; the drain ends.
+                if (mode == TMode::UntilEmpty)
+                    throw;
+                Noted(error.message());
+            }
             if (!worked && mode == TMode::UntilEmpty && !m_paused)
                 break;
             WaitWhileIdle(!worked);
@@ -73,6 +81,8 @@ void TOcrWorkerPool::Work(int index, TMode mode)
         Stopped({});
     } catch (const EKelError& error) {
         Stopped(error.message());
+    } catch (const std::exception& error) {
+        Stopped(QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -85,11 +95,15 @@ void TOcrWorkerPool::WaitWhileIdle(bool idle)
         m_wake.wait_for(guard, std::chrono::milliseconds(IdlePollMs), [this] { return m_stopping.load(); });
 }
 
+void TOcrWorkerPool::Noted(const QString& error)
+{
+    std::lock_guard guard(m_lock);
+    m_lastError = error;
+}
+
 void TOcrWorkerPool::Stopped(const QString& error)
 {
-    if (!error.isEmpty()) {
-        std::lock_guard guard(m_lock);
-        m_lastError = error;
-    }
+    if (!error.isEmpty())
+        Noted(error);
     --m_running;
 }

@@ -33,7 +33,7 @@ public:
     bool Finished() const { return m_running == 0; }
     // Pages waiting or being recognised, as a worker last counted them; -1 before the first count.
     int Remaining() const { return m_remaining; }
-    // Why the last worker that could not go on stopped, or empty.
+    // The last failure a worker met (it stopped, or a background one waits and tries again), or empty.
     QString LastError() const;
     int WorkerCount() const { return m_workerCount; }
 
@@ -44,6 +44,7 @@ public:
 private:
     void Work(int index, TMode mode);
     void WaitWhileIdle(bool idle);
+    void Noted(const QString& error);
     void Stopped(const QString& error);
 
     TOpener m_opener;

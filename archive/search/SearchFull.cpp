@@ -50,6 +50,9 @@ public:
         layout.setTextDirection(item.direction);
         layout.setWrapMode(QTextOption::NoWrap);
         document.setDefaultTextOption(layout);
+        // As wide as the cell: a right-to-left line then starts at the cell's right edge and what
+        // does not fit is cut at its end, not at its start where the match is shown.
+        document.setTextWidth(item.rect.width());
         painter->save();
         painter->translate(item.rect.topLeft());
         painter->setClipRect(QRect(QPoint(), item.rect.size()));

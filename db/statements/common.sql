@@ -506,7 +506,7 @@ DELETE FROM {archive}.FULLSEARCH_MASTER WHERE FILEID = :file AND PAGE_NO = :page
 
 -- name: ocr.insert_page_text
 INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID, FILEID, PAGE_NO)
-SELECT CAST(:id AS BIGINT), F.NAME || ' - صفحة ' || CAST(:page AS INTEGER), CAST(:text AS TEXT), F.DOCID, F.ID,
+SELECT CAST(:id AS BIGINT), substr(F.NAME, 1, 480) || ' - صفحة ' || CAST(:page AS INTEGER), CAST(:text AS TEXT), F.DOCID, F.ID,
        CAST(:page AS INTEGER)
   FROM {archive}.VYPROJ_DOCS_FOLDERS F WHERE F.ID = :file
 

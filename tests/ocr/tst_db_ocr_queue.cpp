@@ -121,6 +121,19 @@ private Q_SLOTS:
         QVERIFY(nameRow(file).isEmpty());
     }
 
+    void longFileNameCutInTheTitleKeptInTheText()
+    {
+        const QString name = QString(996, QChar(0x0639)) + QStringLiteral(".png"); // the column's 1,000 characters
+        const qlonglong file = addFile(name, QStringLiteral("image/png"), "x");
+        const QStringList row = nameRow(file);
+        QCOMPARE(row.at(1), name.left(500));
+        QCOMPARE(row.at(2), name);
+        const std::optional<TOcrJob> job = KelOcrQueue::claim(db(), QStringLiteral("worker"));
+        QVERIFY(job);
+        QVERIFY(KelOcrQueue::finish(db(), *job, QStringLiteral("worker"), QStringLiteral("نص"), 1));
+        QCOMPARE(pageTexts(file), QStringList {name.left(480) + QStringLiteral(" - صفحة 1: نص")});
+    }
+
     void onlyStoredPicturesQueued_data()
     {
         QTest::addColumn<QString>("name");

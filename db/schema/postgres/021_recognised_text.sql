@@ -2,6 +2,8 @@
 -- FILEID: its name (PAGE_NO empty) and the text recognised on each of its
 -- pages.  Their own key comes from SEQ, as every key does, so it never meets
 -- a document's key (a document's own text row is keyed by the document).
+-- MTNAME holds 500 characters on the server: a longer name is cut there (its
+-- text row keeps it whole), a page's name before its page number.
 ALTER TABLE {archive}.FULLSEARCH_MASTER ADD COLUMN FILEID BIGINT;
 ALTER TABLE {archive}.FULLSEARCH_MASTER ADD COLUMN PAGE_NO INTEGER;
 CREATE INDEX FULLSEARCH_MASTER_FILE ON {archive}.FULLSEARCH_MASTER (FILEID, PAGE_NO);
@@ -18,7 +20,7 @@ CREATE INDEX OCR_QUEUE_STATE ON {archive}.OCR_QUEUE (STATE, ID);
 -- Every stored file's name is searchable; pictures wait for recognition from
 -- their first page (the worker queues the pages after it once it knows them).
 INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID, FILEID, PAGE_NO)
-  SELECT nextval('{archive}.seq'), F.NAME, F.NAME, F.DOCID, F.ID, NULL
+  SELECT nextval('{archive}.seq'), substr(F.NAME, 1, 500), F.NAME, F.DOCID, F.ID, NULL
     FROM {archive}.VYPROJ_DOCS_FOLDERS F WHERE COALESCE(F.ISFOLDER, 0) <> 1 AND F.DOCID IS NOT NULL;
 INSERT INTO {archive}.OCR_QUEUE (FILEID, PAGE_NO, QUEUED_AT)
   SELECT ID, 1, {now} FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE COALESCE(ISFOLDER, 0) <> 1 AND FILE_MIME LIKE 'image/%';
@@ -31,15 +33,15 @@ BEGIN
     RETURN OLD;
   END IF;
   IF TG_OP = 'UPDATE' THEN
-    UPDATE {archive}.FULLSEARCH_MASTER SET MTNAME = NEW.NAME, MTEXT = NEW.NAME, MASTERID = NEW.DOCID
+    UPDATE {archive}.FULLSEARCH_MASTER SET MTNAME = substr(NEW.NAME, 1, 500), MTEXT = NEW.NAME, MASTERID = NEW.DOCID
      WHERE FILEID = NEW.ID AND PAGE_NO IS NULL;
-    UPDATE {archive}.FULLSEARCH_MASTER SET MTNAME = NEW.NAME || ' - صفحة ' || PAGE_NO, MASTERID = NEW.DOCID
+    UPDATE {archive}.FULLSEARCH_MASTER SET MTNAME = substr(NEW.NAME, 1, 480) || ' - صفحة ' || PAGE_NO, MASTERID = NEW.DOCID
      WHERE FILEID = NEW.ID AND PAGE_NO IS NOT NULL;
     RETURN NEW;
   END IF;
   IF COALESCE(NEW.ISFOLDER, 0) <> 1 AND NEW.DOCID IS NOT NULL THEN
     INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID, FILEID, PAGE_NO)
-      VALUES (nextval('{archive}.seq'), NEW.NAME, NEW.NAME, NEW.DOCID, NEW.ID, NULL);
+      VALUES (nextval('{archive}.seq'), substr(NEW.NAME, 1, 500), NEW.NAME, NEW.DOCID, NEW.ID, NULL);
   END IF;
   IF COALESCE(NEW.ISFOLDER, 0) <> 1 AND NEW.FILE_MIME LIKE 'image/%' THEN
     INSERT INTO {archive}.OCR_QUEUE (FILEID, PAGE_NO, QUEUED_AT) VALUES (NEW.ID, 1, {now})
