@@ -4,13 +4,17 @@
 #include "app/VyMenusU.h"
 #include "archive/FileExtractU.h"
 #include "archive/GeneralTemplateU.h"
+#include "archive/ocr/OcrStatusPaneU.h"
+#include "archive/ocr/OcrWorkerPoolU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "core/kelDbU.h"
+#include "framework/mainform/VyPMstrU.h"
 #include "imaging/decoder/DecoderSettingsU.h"
 #include "imaging/decoder/ImageDecoderU.h"
 #include "imaging/formats/GraphicFormatsU.h"
 
 #include <QSettings>
+#include <QStatusBar>
 
 TVyMyApp::TVyMyApp(QObject* owner) : TKelFormApp(owner)
 {
@@ -64,4 +68,15 @@ void TVyMyApp::RegisterMenus()
 {
     if (MainFrame)
         VyRegisterArchiveMenus(*Pages);
+}
+
+void TVyMyApp::AfterMenus()
+{
+    if (!MainFrame)
+        return;
+    // Owned by the main frame with its pane, so both go together; each worker connects by itself.
+    auto* pool = new TOcrWorkerPool([this](TKelConnection& worker) { DB->OpenAlike(worker); },
+                                    TOcrWorkerPool::DefaultWorkerCount(), MainFrame);
+    pool->Start(TOcrWorkerPool::TMode::Background);
+    MainFrame->VyAppStatusBar->addPermanentWidget(new TOcrStatusPane(*pool, MainFrame->VyAppStatusBar));
 }

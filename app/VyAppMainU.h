@@ -14,4 +14,6 @@ protected:
     void PrepareNewArchive() override;
     void FillSampleData() override;
     void RegisterMenus() override;
+    // Starts the text recognition workers and shows their pane in the status bar.
+    void AfterMenus() override;
 };

@@ -4,6 +4,8 @@
 #include "archive/GeneralTemplateU.h"
 #include "archive/sample/SampleArchiveU.h"
 #include "archive/TemplateInstallerU.h"
+#include "archive/ocr/OcrQueueU.h"
+#include "archive/ocr/OcrWorkerPoolU.h"
 #include "archive/rights/RoleGrantU.h"
 #include "archive/search/DocumentSearchTextU.h"
 #include "core/KelAppU.h"
@@ -13,6 +15,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 TKelSchemaNames schemaNames(const TKelApp& app)
@@ -179,11 +182,42 @@ int reindex(TKelApp& app, const QString& service, QTextStream& out)
     return 0;
 }
 
+// Recognises the waiting pages (every picture's pages again with `all`) with the worker pool, the
+// count of pages left on one line.
+int recognise(TKelApp& app, const QString& service, bool all, QTextStream& out)
+{
+    TKelConnection connection(QStringLiteral("vydms_ocr"));
+    openAsAdministrator(app, connection, service);
+    TKelSchema::upgrade(connection);
+    if (all)
+        KelOcrQueue::queueEverything(connection);
+    const TKelSchemaNames names = connection.names();
+    TOcrWorkerPool pool([&names, &service](TKelConnection& worker) {
+        worker.setNames(names);
+        worker.open(TKelServiceAddress::parse(service), QString(), QString());
+    });
+    // Written over itself: the spaces cover a longer count before it.
+    const auto progress = [&out, &connection] {
+        out << QStringLiteral("\rالتعرف على النصوص: %1 صفحة متبقية   ").arg(KelOcrQueue::remaining(connection))
+            << Qt::flush;
+    };
+    pool.Start(TOcrWorkerPool::TMode::UntilEmpty);
+    while (!pool.Finished()) {
+        progress();
+        QThread::msleep(1000);
+    }
+    progress();
+    out << Qt::endl;
+    if (!pool.LastError().isEmpty())
+        throw EKelError(pool.LastError());
+    return 0;
+}
+
 void usage(QTextStream& err)
 {
     err << "usage: vydms [--init-db SERVICE [--create-account] | --set-password USER [SERVICE] | --sample-data SERVICE |"
            " --install-template FILE SERVICE [PROJECT] | --backup SERVICE FILE | --restore FILE SERVICE [--replace] |"
-           " --grant-role USER ROLE [SERVICE] | --reindex SERVICE]"
+           " --grant-role USER ROLE [SERVICE] | --reindex SERVICE | --ocr SERVICE [--all]]"
         << Qt::endl;
 }
 } // namespace
@@ -214,6 +248,9 @@ int VyRunCommand(TKelApp& app, const QStringList& arguments, QTextStream& input,
             return grantRole(app, args.at(1), args.at(2), args.value(3, QStringLiteral("local")), out);
         if (command == QLatin1String("--reindex") && args.size() == 2)
             return reindex(app, args.at(1), out);
+        if (command == QLatin1String("--ocr")
+            && (args.size() == 2 || (args.size() == 3 && args.at(2) == QLatin1String("--all"))))
+            return recognise(app, args.at(1), args.size() == 3, out);
     } catch (const EKelError& error) {
         err << error.message() << Qt::endl;
         return 1;

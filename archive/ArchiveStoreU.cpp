@@ -84,6 +84,15 @@ QList<qlonglong> tiffFiles(TKelConnection& connection)
 void setFileContent(TKelConnection& connection, const QVariant& file, const QByteArray& content)
 {
     connection.run(QStringLiteral("archive.set_file_content"), {{QStringLiteral("file"), file}, {QStringLiteral("content"), content}});
+    // The text recognised from the old content goes; a picture waits to be read again.
+    for (const char* key : {"ocr.delete_file_pages", "ocr.delete_file_jobs", "ocr.queue_picture"})
+        connection.run(QString::fromLatin1(key), {{QStringLiteral("file"), file}});
+}
+
+QString recognisedPageText(TKelConnection& connection, const QVariant& file, int page)
+{
+    return scalar(connection, QStringLiteral("ocr.page_text"), {{QStringLiteral("file"), file}, {QStringLiteral("page"), page}})
+        .toString();
 }
 
 QString templateOfProject(TKelConnection& connection, const QVariant& project)

@@ -51,7 +51,11 @@ void deleteDocumentFiles(TKelConnection& connection, const QVariant& document);
 void copyFileToVersions(TKelConnection& connection, const QVariant& file);
 // The files stored as TIFF pages, in key order.
 QList<qlonglong> tiffFiles(TKelConnection& connection);
+// Writes a file's content; the text recognised from the old one goes and a picture is queued for
+// recognition again.
 void setFileContent(TKelConnection& connection, const QVariant& file, const QByteArray& content);
+// The text recognised on a page of a stored picture; empty while it waits or when it failed.
+QString recognisedPageText(TKelConnection& connection, const QVariant& file, int page);
 
 // --- templates ----------------------------------------------------------------
 // The key of the template nearest to the project up its line of ancestors

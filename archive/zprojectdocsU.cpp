@@ -618,6 +618,7 @@ void Tzprojectdocsf::EditFilePict()
     if (!Rights.Has(QStringLiteral("FILEUPDT")))
         editor.SetReadOnly(); // looked at, never saved; its marks are stored apart and follow CANANNOT
     editor.SetPermissions(Rights.Has(QStringLiteral("CANANNOT")), Rights.Has(QStringLiteral("CANPRINT")));
+    editor.SetMayReadRecognisedText(Rights.Has(QStringLiteral("CANOCR")));
     editor.OpenArchiveImage(file, keyOf(VyQFolders, "DOCID"));
     KelDialogs().exec(editor);
     showDocument(document, file); // a page saved as a file of its own shows
@@ -772,6 +773,7 @@ void Tzprojectdocsf::ScanOnePicture()
     const QVariant document = requireDocument();
     TEditImageForm editor(this, &connection());
     editor.SetPermissions(Rights.Has(QStringLiteral("CANANNOT")), Rights.Has(QStringLiteral("CANPRINT")));
+    editor.SetMayReadRecognisedText(Rights.Has(QStringLiteral("CANOCR")));
     editor.SetNewImageContext(QVariant(), document, keyOf(vyq2, "PROJID"));
     KelDialogs().exec(editor);
     showDocument(document, editor.FileId()); // the new page shows at once

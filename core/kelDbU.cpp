@@ -62,7 +62,16 @@ bool TKelDB::Connect(const QString& user, const QString& password, const QString
     ConnUser = account;
     ConnPassword = namedUser.isEmpty() ? password : QString();
     ConnService = TKelServiceAddress::withoutPassword(service);
+    m_service = service;
     return true;
+}
+
+void TKelDB::OpenAlike(TKelConnection& other) const
+{
+    const TKelServiceAddress address = TKelServiceAddress::parse(m_service);
+    other.setNames(Connection.names());
+    other.open(address, address.namedUser().isEmpty() ? ConnUser : QString(), ConnPassword);
+    other.setApplicationUser(Connection.applicationUser());
 }
 
 QString TKelDB::ConnectFailure(TKelBackend backend, const QString& account)

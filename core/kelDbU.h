@@ -39,6 +39,9 @@ public:
     // The Arabic sentence put before the server's own text when a connection fails.
     static QString ConnectFailure(TKelBackend backend, const QString& account);
     bool Connected() const { return Connection.isOpen(); }
+    // Opens `other` on the session's database with the session's account (a worker thread's own
+    // connection).
+    void OpenAlike(TKelConnection& other) const;
     // user@service: the password never travels in it.
     QString ConnectText() const;
 
@@ -69,5 +72,6 @@ private:
     void requireProgramSchema();
 
     TKelAppData& m_config;
+    QString m_service; // as given at login: a URI may carry the password
     TKelUser& m_user;
 };

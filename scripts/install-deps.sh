@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev libsodium-dev libssl-dev postgresql
   cmake ninja-build g++ lld pkg-config fonts-dejavu-core fonts-noto-ui-core poppler-utils xvfb xauth adwaita-icon-theme
   qt6-translations-l10n
+  # Text recognition of stored pages: the engine and its Arabic and English data.
+  libtesseract-dev tesseract-ocr tesseract-ocr-ara tesseract-ocr-eng
   # pg_dump and pg_restore (backups) come with postgresql, sqlite3 backs the embedded archive up;
   # desktop-file-utils checks the installed desktop entry.
   desktop-file-utils

@@ -1,5 +1,6 @@
 #include "archive/editor/EditImageFormU.h"
 #include "archive/editor/EditorAnnotationsU.h"
+#include "archive/editor/RecognisedTextPaneU.h"
 #include "archive/export/ExportDialogU.h"
 
 #include "core/KelAppU.h"
@@ -25,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -124,7 +126,14 @@ TEditImageForm::TEditImageForm(QWidget* parent, TKelConnection* connection)
     layout->setMenuBar(MainMenu);
     layout->addWidget(ToolBar1);
     layout->addWidget(TopPanel);
-    layout->addWidget(ImageScrollBox, 1);
+    RecognisedText = new TRecognisedTextPane(this);
+    RecognisedText->hide();
+    auto* pictureAndText = new QSplitter(Qt::Horizontal, this);
+    pictureAndText->addWidget(ImageScrollBox);
+    pictureAndText->addWidget(RecognisedText);
+    pictureAndText->setStretchFactor(0, 3);
+    pictureAndText->setStretchFactor(1, 1);
+    layout->addWidget(pictureAndText, 1);
     ConnectViewer();
     m_annotations = std::make_unique<TEditorAnnotations>(*this, *m_connection);
 
@@ -183,6 +192,8 @@ void TEditImageForm::CreateActions()
     actnCentered->setCheckable(true);
     actnGeneralView = NewAction(QStringLiteral("نظرة عامة"), view, &TEditImageForm::GeneralViewClick);
     actnGeneralView->setCheckable(true);
+    actnRecognisedText = NewAction(QStringLiteral("النص المستخرج"), view, &TEditImageForm::RecognisedTextClick);
+    actnRecognisedText->setCheckable(true);
     const std::pair<QAction**, std::pair<QString, TZoomMode>> zooms[] = {
         {&actnRealSize, {QStringLiteral("الحجم الحقيقي"), zmOriginalSize}},
         {&actnFullPage, {QStringLiteral("كامل الصفحة"), zmFullPage}},
@@ -240,7 +251,7 @@ void TEditImageForm::BuildMenu()
         {QStringLiteral("&ملف"), {actnPrintSetup, actnPrint, nullptr, actnExport, nullptr, actnExit}},
         {QStringLiteral("&تحرير"), {actnUndo, nullptr, actnCopy, actnPaste}},
         {QStringLiteral("&عرض"),
-         {CenteredMenu, nullptr, OverviewPanelMenu, nullptr, actnRealSize, actnFullPage, actnSuiteWidth,
+         {CenteredMenu, nullptr, OverviewPanelMenu, actnRecognisedText, nullptr, actnRealSize, actnFullPage, actnSuiteWidth,
           actnSuiteHeight, actnSuitePage}},
         {QStringLiteral("تد&وير الصورة"), {actnRotate90, actnRotate180, actnRotate270}},
         {QStringLiteral("تع&ليق"),
@@ -424,6 +435,7 @@ void TEditImageForm::LoadPage(int page)
     PageUpDown->SetPosition(page);
     SetModified(false);
     UpdateCommandStates();
+    ShowRecognisedText();
     Q_EMIT PageChanged(page);
 }
 
@@ -523,6 +535,26 @@ void TEditImageForm::SetPermissions(bool mayAnnotate, bool mayPrint)
     UpdateCommandStates();
 }
 
+void TEditImageForm::SetMayReadRecognisedText(bool may)
+{
+    m_mayReadText = may;
+    if (!may)
+        RecognisedText->hide();
+    UpdateCommandStates();
+}
+
+void TEditImageForm::RecognisedTextClick()
+{
+    RecognisedText->setVisible(actnRecognisedText->isChecked());
+    ShowRecognisedText();
+}
+
+void TEditImageForm::ShowRecognisedText()
+{
+    if (RecognisedText->isVisible())
+        RecognisedText->ShowPage(*m_connection, m_image.FileId, CurrentPage());
+}
+
 void TEditImageForm::SetReadOnly()
 {
     m_readOnly = true;
@@ -536,6 +568,9 @@ void TEditImageForm::UpdateCommandStates()
     actnPrint->setEnabled(hasImage && m_mayPrint);
     actnExport->setEnabled(!m_image.FileId.toString().isEmpty());
     actnCopy->setEnabled(hasImage);
+    // Only a stored file's pages are recognised.
+    actnRecognisedText->setEnabled(m_mayReadText && m_image.DiskFile.isEmpty() && !m_image.FileId.toString().isEmpty());
+    actnRecognisedText->setChecked(RecognisedText->isVisible());
     actnUndo->setEnabled(!m_undoImage->IsEmpty());
     actnPaste->setEnabled(TImageScrollBox::ClipboardHasBitmap());
     const bool annotating = ImageScrollBox->MouseMode() == mmAnnotation;

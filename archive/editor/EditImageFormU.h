@@ -21,6 +21,7 @@ class QTimer;
 class QToolBar;
 class TEditorAnnotations;
 class TOverviewForm;
+class TRecognisedTextPane;
 class TPrinterDevice;
 class TUpDown;
 struct TScanInfo;
@@ -79,6 +80,8 @@ public:
     // For a picture that is only looked at (a version's old content): nothing is asked or saved, and no
     // marks can be added.
     void SetReadOnly();
+    // Whether the page's recognised text may be shown (the project's OCR right).
+    void SetMayReadRecognisedText(bool may);
     bool ReadOnly() const { return m_readOnly; }
     // The commands' enabled and checked states, as the application's idle time and the timer keep them.
     void UpdateCommandStates();
@@ -102,6 +105,8 @@ public:
     TImageScrollBox* ImageScrollBox = nullptr;
     QTimer* Timer = nullptr;
     QPointer<TOverviewForm> OverviewWindow;
+    TRecognisedTextPane* RecognisedText = nullptr;
+    QAction* actnRecognisedText = nullptr;
 
     QAction* actnPrintSetup = nullptr;
     QAction* actnPrint = nullptr;
@@ -180,6 +185,9 @@ private:
     void PasteClick();
     void CenteredClick();
     void GeneralViewClick();
+    // Shows or hides the recognised text beside the picture.
+    void RecognisedTextClick();
+    void ShowRecognisedText();
     void RotateBy(double angle);
     void SelectScannerClick();
     void ScanImageClick();
@@ -194,6 +202,7 @@ private:
     bool m_modified = false;
     bool m_mayAnnotate = true;
     bool m_mayPrint = true;
+    bool m_mayReadText = true;
     bool m_readOnly = false;
     bool m_showingZoom = false;
     std::unique_ptr<TDibGraphic> m_undoImage;

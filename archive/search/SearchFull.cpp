@@ -29,8 +29,7 @@ public:
     {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        const QString text = item.text;
-        const QPair<int, int> match = KelFindSearchText(text, m_searched);
+        const auto [text, match] = KelSearchContext(item.text, m_searched);
         if (match.second == 0) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -51,6 +50,9 @@ public:
         layout.setTextDirection(item.direction);
         layout.setWrapMode(QTextOption::NoWrap);
         document.setDefaultTextOption(layout);
+        // As wide as the cell: a right-to-left line then starts at the cell's right edge and what
+        // does not fit is cut at its end, not at its start where the match is shown.
+        document.setTextWidth(item.rect.width());
         painter->save();
         painter->translate(item.rect.topLeft());
         painter->setClipRect(QRect(QPoint(), item.rect.size()));

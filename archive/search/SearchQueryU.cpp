@@ -145,3 +145,22 @@ QPair<int, int> KelFindSearchText(const QString& shown, const QString& typed)
         ++end;
     return {start, end - start};
 }
+
+TSearchContext KelSearchContext(const QString& text, const QString& typed, int wordsBefore)
+{
+    QString shown = text.simplified(); // a recognised page's lines read as one line in a grid cell
+    QPair<int, int> match = KelFindSearchText(shown, typed);
+    if (match.second == 0)
+        return {shown, match};
+    int start = match.first;
+    for (int words = 0; words <= wordsBefore && start > 0; --start)
+        if (shown.at(start - 1) == QLatin1Char(' '))
+            ++words;
+    if (start <= 0)
+        return {shown, match};
+    ++start; // the space before the first word shown
+    const QString ellipsis = QStringLiteral("… ");
+    shown = ellipsis + shown.mid(start);
+    match.first += int(ellipsis.size()) - start;
+    return {shown, match};
+}

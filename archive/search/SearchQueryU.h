@@ -57,3 +57,11 @@ TSearchStatement KelFullSearchStatement(TKelConnection& connection, const QStrin
 // Where the typed text lies in `shown` as its search form finds it: start and
 // length in `shown`; a length of 0 when it is not there.
 QPair<int, int> KelFindSearchText(const QString& shown, const QString& typed);
+
+// A text as a results cell shows it: on one line, starting a few words before the match (an
+// ellipsis marks what is left out before), with the match's place in what is shown.
+struct TSearchContext {
+    QString shown;
+    QPair<int, int> match; // start and length in `shown`; length 0 when there is no match
+};
+TSearchContext KelSearchContext(const QString& text, const QString& typed, int wordsBefore = 3);

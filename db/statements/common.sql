@@ -532,3 +532,66 @@ SELECT f.FIELDNAME,
   JOIN {manager}.KEL_USER_ROLE u ON u.ROLEID = r.ROLEID
  WHERE r.PROJID = :holder AND u.USRNAME = :user
  GROUP BY f.FIELDNAME
+
+-- name: ocr.claim
+UPDATE {archive}.OCR_QUEUE SET STATE = 1, ATTEMPTS = ATTEMPTS + 1, WORKER = :worker, STARTED_AT = {now}
+ WHERE ID = (SELECT ID FROM {archive}.OCR_QUEUE WHERE STATE = 0 ORDER BY ID LIMIT 1) AND STATE = 0
+RETURNING ID, FILEID, PAGE_NO, ATTEMPTS
+
+-- name: ocr.finish_page
+UPDATE {archive}.OCR_QUEUE SET STATE = 2, FINISHED_AT = {now}, ERROR_TEXT = NULL
+ WHERE ID = :job AND STATE = 1 AND WORKER = :worker
+
+-- name: ocr.fail_page
+UPDATE {archive}.OCR_QUEUE SET STATE = CASE WHEN ATTEMPTS >= 2 THEN 3 ELSE 0 END, FINISHED_AT = {now},
+       ERROR_TEXT = :reason
+ WHERE ID = :job AND STATE = 1 AND WORKER = :worker
+
+-- name: ocr.queue_page
+INSERT INTO {archive}.OCR_QUEUE (FILEID, PAGE_NO, QUEUED_AT)
+SELECT CAST(:file AS BIGINT), CAST(:page AS INTEGER), {now}
+ WHERE NOT EXISTS (SELECT 1 FROM {archive}.OCR_QUEUE WHERE FILEID = :file AND PAGE_NO = :page)
+
+-- name: ocr.file_source
+SELECT NAME, FILE_MIME, FILE_EXT, BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = :file
+
+-- name: ocr.delete_page_text
+DELETE FROM {archive}.FULLSEARCH_MASTER WHERE FILEID = :file AND PAGE_NO = :page
+
+-- name: ocr.insert_page_text
+INSERT INTO {archive}.FULLSEARCH_MASTER (ID, MTNAME, MTEXT, MASTERID, FILEID, PAGE_NO)
+SELECT CAST(:id AS BIGINT), substr(F.NAME, 1, 480) || ' - صفحة ' || CAST(:page AS INTEGER), CAST(:text AS TEXT), F.DOCID, F.ID,
+       CAST(:page AS INTEGER)
+  FROM {archive}.VYPROJ_DOCS_FOLDERS F WHERE F.ID = :file
+
+-- name: ocr.page_text
+SELECT MTEXT FROM {archive}.FULLSEARCH_MASTER WHERE FILEID = :file AND PAGE_NO = :page
+
+-- name: ocr.page_state
+SELECT STATE, ERROR_TEXT FROM {archive}.OCR_QUEUE WHERE FILEID = :file AND PAGE_NO = :page
+
+-- name: ocr.remaining
+SELECT count(*) FROM {archive}.OCR_QUEUE WHERE STATE IN (0, 1)
+
+-- name: ocr.delete_file_pages
+DELETE FROM {archive}.FULLSEARCH_MASTER WHERE FILEID = :file AND PAGE_NO IS NOT NULL
+
+-- name: ocr.delete_file_jobs
+DELETE FROM {archive}.OCR_QUEUE WHERE FILEID = :file
+
+-- name: ocr.queue_picture
+INSERT INTO {archive}.OCR_QUEUE (FILEID, PAGE_NO, QUEUED_AT)
+SELECT ID, 1, {now} FROM {archive}.VYPROJ_DOCS_FOLDERS
+ WHERE ID = :file AND COALESCE(ISFOLDER, 0) <> 1 AND FILE_MIME LIKE 'image/%'
+
+-- name: ocr.queue_all_again
+UPDATE {archive}.OCR_QUEUE SET STATE = 0, ATTEMPTS = 0, ERROR_TEXT = NULL, QUEUED_AT = {now} WHERE STATE <> 1
+
+-- name: ocr.queue_unqueued_pictures
+INSERT INTO {archive}.OCR_QUEUE (FILEID, PAGE_NO, QUEUED_AT)
+SELECT F.ID, 1, {now} FROM {archive}.VYPROJ_DOCS_FOLDERS F
+ WHERE COALESCE(F.ISFOLDER, 0) <> 1 AND F.FILE_MIME LIKE 'image/%'
+   AND NOT EXISTS (SELECT 1 FROM {archive}.OCR_QUEUE Q WHERE Q.FILEID = F.ID)
+
+-- name: search.file_name_rows
+SELECT ID, MTNAME, MTEXT, MASTERID FROM {archive}.FULLSEARCH_MASTER WHERE FILEID = :file AND PAGE_NO IS NULL

@@ -28,3 +28,8 @@ SELECT name, type FROM pragma_table_info(:table)
 -- name: backup.tables
 SELECT '' AS table_schema, name AS table_name FROM sqlite_master
  WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\' ORDER BY name
+
+-- name: ocr.release_stale
+UPDATE {archive}.OCR_QUEUE SET STATE = CASE WHEN ATTEMPTS >= 2 THEN 3 ELSE 0 END,
+       ERROR_TEXT = COALESCE(ERROR_TEXT, :reason)
+ WHERE STATE = 1 AND STARTED_AT < datetime({now}, '-1 hour')

@@ -8,8 +8,11 @@
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
+#include "db/KelSearchTextU.h"
 #include "imaging/formats/GraphicFormatsU.h"
+#include "tests/ocr/OcrTestPagesU.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -75,7 +78,8 @@ private Q_SLOTS:
         const QList<QPair<const char*, QStringList>> commands = {
             {"init-db", {"--init-db", "FILE"}},         {"set-password", {"--set-password", "المدير", "FILE"}},
             {"sample-data", {"--sample-data", "FILE"}}, {"install-template", {"--install-template", letter, "FILE"}},
-            {"reindex", {"--reindex", "FILE"}},         {"login", {}}};
+            {"reindex", {"--reindex", "FILE"}},         {"ocr", {"--ocr", "FILE"}},
+            {"login", {}}};
         for (const auto& [name, arguments] : commands) {
             QTest::addRow("%s, foreign database", name) << arguments << true;
             QTest::addRow("%s, not a database", name) << arguments << false;
@@ -292,6 +296,33 @@ private Q_SLOTS:
         QCOMPARE(KelScalar(connection, QStringLiteral("SELECT MTEXT FROM {archive}.FULLSEARCH_MASTER WHERE ID = 5"))
                      .toString(),
                  QStringLiteral("أرشيف قديم"));
+    }
+
+    void ocrDrainsTheQueue()
+    {
+        KEL_TEST_DATABASE(db);
+        TKelConnection connection(QStringLiteral("check"));
+        db.open(connection);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        KelOcrRenderLines({QStringLiteral("تقرير الإجازات السنوية لموظفي الأرشيف الوطني")}, 2200).save(&buffer, "PNG");
+        connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, NAME, FILE_MIME, "
+                                       "FILE_EXT, BIN_ON_DB) VALUES (7, 1, 5, 'letter.png', 'image/png', 'png', ?)"),
+                        {png});
+        const Outcome done = run({QStringLiteral("--ocr"), db.service()});
+        QVERIFY2(done.status == 0, qPrintable(done.err));
+        QVERIFY2(done.out.contains(QStringLiteral("التعرف على النصوص: 0 صفحة متبقية")), qPrintable(done.out));
+        const QString text = KelScalar(connection, QStringLiteral("SELECT MTEXT FROM {archive}.FULLSEARCH_MASTER "
+                                                                  "WHERE FILEID = 7 AND PAGE_NO = 1"))
+                                 .toString();
+        QVERIFY2(KelSearchText(text).contains(KelSearchText(QStringLiteral("الأرشيف"))), qPrintable(text));
+        // --all reads every picture again: the page's row is written anew.
+        const QString pageRow = QStringLiteral("SELECT ID FROM {archive}.FULLSEARCH_MASTER WHERE FILEID = 7 AND PAGE_NO = 1");
+        const qlonglong before = KelScalar(connection, pageRow).toLongLong();
+        const Outcome again = run({QStringLiteral("--ocr"), db.service(), QStringLiteral("--all")});
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QVERIFY(KelScalar(connection, pageRow).toLongLong() > before);
     }
 
     void setPasswordStoresAHash_data()

@@ -503,7 +503,7 @@ private Q_SLOTS:
             db().execPrepared(query);
             return query.next() ? query.value(0).toInt() : -1;
         };
-        QCOMPARE(rowsOf(2000, 3001), 9);
+        QCOMPARE(rowsOf(2000, 3001), 11); // its two files' names are search rows of the document too
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
         QVERIFY(m_screen->vyq2->Locate(QStringLiteral("ID"), 2000));
         TKelAction* remove = action(m_screen->VyRActions2, QStringLiteral("حذف السجل"));
@@ -511,12 +511,12 @@ private Q_SLOTS:
         const auto entries = m_app->Log->Entries.size();
         m_screen->VyRActions2->RunAction(remove);
         QCOMPARE(m_dialogs->messageTexts(), QStringList{Tzprojectdocsf::DocumentDeleteQuestion.arg(2)}); // the files it holds
-        QCOMPARE(rowsOf(2000, 3001), 9);
+        QCOMPARE(rowsOf(2000, 3001), 11);
         QCOMPARE(m_app->Log->Entries.size(), entries); // a cancelled delete reports no success
         m_dialogs->answerMessage(QMessageBox::Ok);
         m_screen->VyRActions2->RunAction(remove);
         QVERIFY2(rowsOf(2000, 3001) == 0, qPrintable(m_app->Log->Entries.last().Msg));
-        QCOMPARE(rowsOf(2001, 3100), 7);
+        QCOMPARE(rowsOf(2001, 3100), 8);
         QCOMPARE(m_screen->vyq2->RecordCount(), 1);
     }
 

@@ -352,7 +352,7 @@ private Q_SLOTS:
             ++rows;
             seen.insert(all.value(0).toLongLong());
         }
-        QCOMPARE(rows, 16);
+        QCOMPARE(rows, 17); // the file's name is a row of the search index too, with a key of its own
         QCOMPARE(seen.size(), rows);
     }
 };

@@ -11,7 +11,9 @@
 #include "archive/AnnotationStoreU.h"
 #include "archive/editor/EditImageFormU.h"
 #include "archive/editor/EditorAnnotationsU.h"
+#include "archive/editor/RecognisedTextPaneU.h"
 #include "archive/export/ExportDialogU.h"
+#include "archive/ocr/OcrQueueU.h"
 #include "base/KelErrorU.h"
 #include "db/KelSequencesU.h"
 #include "imaging/formats/PdfGraphicU.h"
@@ -163,7 +165,7 @@ private Q_SLOTS:
             {"&ملف", {"إعدادات الطباعة", "طباعة", "-", "تصدير", "-", "إغلاق"}},
             {"&تحرير", {"تراجع", "-", "نسخ", "لصق"}},
             {"&عرض",
-             {"صورة متمركزة", "-", "نظرة عامة", "-", "الحجم الحقيقي", "كامل الصفحة", "ملائمة العرض", "ملائمة الإرتفاع",
+             {"صورة متمركزة", "-", "نظرة عامة", "النص المستخرج", "-", "الحجم الحقيقي", "كامل الصفحة", "ملائمة العرض", "ملائمة الإرتفاع",
               "ملائمة الصفحة"}},
             {"تد&وير الصورة", {"90 درجة", "180 درجة", "270 درجة"}},
             {"تع&ليق",
@@ -189,6 +191,29 @@ private Q_SLOTS:
         QCOMPARE(buttons,
                  (QStringList {"إضافة ملاحظة", "تحديد وتعليم", "إخفاء معلومة", "إضافة خط", "إضافة صورة", "-",
                                "تعليق على الصورة", "-", "اختيار", "إضافة نص", "جعل التعليقات دائمة"}));
+    }
+
+    void recognisedTextShownBesideThePage()
+    {
+        const qlonglong file = openPng();
+        QVERIFY(m_form->actnRecognisedText->isEnabled());
+        QVERIFY(!m_form->RecognisedText->isVisible());
+        m_form->show();
+        m_form->actnRecognisedText->trigger();
+        QVERIFY(m_form->RecognisedText->isVisible());
+        QCOMPARE(m_form->RecognisedText->toPlainText(), TRecognisedTextPane::NoTextYet);
+
+        const std::optional<TOcrJob> job = KelOcrQueue::claim(db(), QStringLiteral("worker"));
+        QVERIFY(job && job->File == file);
+        QVERIFY(KelOcrQueue::finish(db(), *job, QStringLiteral("worker"), QStringLiteral("بسم الله\nالرحمن"), 1));
+        m_form->ShowPage(1); // the page shown again reads its text again
+        QCOMPARE(m_form->RecognisedText->toPlainText(), QStringLiteral("بسم الله\nالرحمن"));
+        QVERIFY(m_form->RecognisedText->isReadOnly());
+
+        // Without the project's OCR right the text is neither shown nor offered.
+        m_form->SetMayReadRecognisedText(false);
+        QVERIFY(!m_form->RecognisedText->isVisible());
+        QVERIFY(!m_form->actnRecognisedText->isEnabled());
     }
 
     void itStartsInAnnotationModeFittingTheWidth()

@@ -258,6 +258,30 @@ private Q_SLOTS:
         QFETCH(int, length);
         QCOMPARE(KelFindSearchText(shown, typed), qMakePair(start, length));
     }
+
+    void matchShownInItsContext_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("near the start: all of it")
+            << "طلب إجازة سنوية" << "اجازة" << "طلب إجازة سنوية" << "إجازة";
+        QTest::newRow("far in: three words before")
+            << "السيد المدير العام المحترم\nتحية طيبة وبعد نرجو الموافقة على طلب إجازة"
+            << "الموافقه" << "… طيبة وبعد نرجو الموافقة على طلب إجازة" << "الموافقة";
+        QTest::newRow("no match") << "نص\nآخر" << "قرار" << "نص آخر" << "";
+    }
+    void matchShownInItsContext()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, marked);
+        const TSearchContext context = KelSearchContext(text, typed);
+        QCOMPARE(context.shown, shown);
+        QCOMPARE(context.shown.mid(context.match.first, context.match.second), marked);
+    }
 };
 
 KEL_TEST_MAIN(TestSearchFull)

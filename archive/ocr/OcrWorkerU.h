@@ -1,0 +1,29 @@
+#pragma once
+// One recognition worker: claims a job, decodes its page (in the decoder process, as every stored
+// picture is), recognises it and writes the text, or records why the page could not be read.
+#include "archive/ocr/OcrQueueU.h"
+#include "archive/ocr/OcrRecognizerU.h"
+
+#include <QSize>
+
+// A page above this is refused rather than scaled: its scan is not a document page.
+inline constexpr QSize OcrLargestSourcePage {16000, 16000};
+
+class TOcrWorker {
+public:
+    // `name` tells this worker's claims from every other's (of this client and of others).
+    TOcrWorker(TKelConnection& connection, const QString& name);
+
+    // Recognises the oldest waiting page; false when none waits.  A page that fails is recorded with
+    // its reason and never ends the worker.
+    bool RunOne();
+    const QString& Name() const { return m_name; }
+
+private:
+    // The page's text and the file's page count; throws with the reason the page cannot be read.
+    QString Read(const TOcrJob& job, int& pageCount);
+
+    TKelConnection& m_connection;
+    QString m_name;
+    TOcrRecognizer m_recognizer;
+};
