@@ -229,6 +229,7 @@ private Q_SLOTS:
                 onPage(context, Page(false), 200, info, 200);
             }
         };
+        storeAfterReview();
         m_dialogs->answerFile(output());
         run(QStringLiteral("مسح عدة صور"));
         QVERIFY(pressed);
