@@ -2,6 +2,7 @@
 
 #include "db/KelConnectionU.h"
 #include "db/KelErrorsU.h"
+#include "db/KelSchemaU.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -57,6 +58,19 @@ void KelOnEachBackend(const std::function<void(const QString& server, const QStr
         std::printf("postgres: skipped (KEL_TEST_PG_URI not set)\n");
     else
         measure(server, QStringLiteral("postgres"));
+}
+
+void KelOnEachBenchConnection(TKelBenchSchema schema,
+                              const std::function<void(TKelConnection& db, const QString& backend)>& measure)
+{
+    KelOnEachBackend([&](const QString& server, const QString& backend) {
+        const TKelBenchDatabase database(server);
+        TKelConnection db(QStringLiteral("bench_") + backend);
+        db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
+        if (schema == TKelBenchSchema::Archive)
+            TKelSchema::upgrade(db);
+        measure(db, backend);
+    });
 }
 
 int KelRunBench(const std::function<void()>& work)

@@ -2,6 +2,7 @@
 // A database made for one benchmark run alone and removed afterwards, also
 // when the run fails: a new SQLite file, or on a PostgreSQL server a database
 // named after the process and the time, so that runs never share one.
+#include "db/KelConnectionU.h"
 #include "db/KelServiceU.h"
 
 #include <QTemporaryDir>
@@ -32,6 +33,13 @@ private:
 // Runs `measure` with SQLite (server empty, backend "sqlite"), then with the PostgreSQL server that
 // KEL_TEST_PG_URI names (backend "postgres"), or says that run is skipped.
 void KelOnEachBackend(const std::function<void(const QString& server, const QString& backend)>& measure);
+
+// Whether a benchmark's fresh database gets the archive's tables first.
+enum class TKelBenchSchema { Empty, Archive };
+
+// Runs `measure` on a connection to a fresh database of each backend, as KelOnEachBackend does.
+void KelOnEachBenchConnection(TKelBenchSchema schema,
+                              const std::function<void(TKelConnection& db, const QString& backend)>& measure);
 
 // A benchmark program's work: an EKelError ends it with its message on standard error and status 1.
 int KelRunBench(const std::function<void()>& work);

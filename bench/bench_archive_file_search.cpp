@@ -16,7 +16,6 @@
 #include "bench/KelBenchU.h"
 #include "db/KelConnectionU.h"
 #include "db/KelErrorsU.h"
-#include "db/KelSchemaU.h"
 
 #include <QCoreApplication>
 
@@ -58,11 +57,7 @@ int main(int argc, char** argv)
     const int pairs = argc > 2 ? std::atoi(argv[2]) : KelMinimumPairs;
     const TKelBenchLoad load;
     return KelRunBench([&] {
-        KelOnEachBackend([&](const QString& server, const QString& backend) {
-            const TKelBenchDatabase database(server);
-            TKelConnection db(QStringLiteral("bench_") + backend);
-            db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
-            TKelSchema::upgrade(db);
+        KelOnEachBenchConnection(TKelBenchSchema::Archive, [&](TKelConnection& db, const QString& backend) {
             measure(db, backend, documents, pairs);
         });
     });

@@ -143,10 +143,7 @@ int main(int argc, char* argv[])
     const int pairs = argc > 3 ? std::atoi(argv[3]) : KelMinimumPairs;
     const TKelBenchLoad load;
     return KelRunBench([&] {
-        KelOnEachBackend([&](const QString& server, const QString& backend) {
-            const TKelBenchDatabase database(server);
-            TKelConnection db(QStringLiteral("bench_") + backend);
-            db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
+        KelOnEachBenchConnection(TKelBenchSchema::Empty, [&](TKelConnection& db, const QString& backend) {
             measure(db, backend, rows, edits, pairs);
         });
     });
