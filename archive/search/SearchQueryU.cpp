@@ -13,9 +13,17 @@ QVariant patternOrNull(const QString& typed)
     return typed.isEmpty() ? QVariant() : QVariant(KelSubstringPattern(typed));
 }
 
+// The file name index reads LIKE without an escape character: typed wildcards
+// widen what it finds, and the escaped pattern then keeps the exact matches.
+QVariant indexPatternOrNull(const QString& typed)
+{
+    return typed.isEmpty() ? QVariant() : QVariant(QLatin1Char('%') + typed + QLatin1Char('%'));
+}
+
 QVariantMap fileSearchParams(const TFileSearch& criteria)
 {
     return {{QStringLiteral("project"), criteria.project},
+            {QStringLiteral("namepiece"), indexPatternOrNull(criteria.fileName)},
             {QStringLiteral("docname"), patternOrNull(criteria.documentName)},
             {QStringLiteral("docnotes"), patternOrNull(criteria.documentNotes)},
             {QStringLiteral("filename"), patternOrNull(criteria.fileName)},

@@ -59,3 +59,40 @@ RETURNING ID, FILEID, PAGE_NO, ATTEMPTS
 UPDATE {archive}.OCR_QUEUE SET STATE = CASE WHEN ATTEMPTS >= 2 THEN 3 ELSE 0 END,
        ERROR_TEXT = COALESCE(ERROR_TEXT, CAST(:reason AS TEXT))
  WHERE STATE = 1 AND STARTED_AT < {now} - interval '1 hour'
+
+-- File search.  M holds the matching rows' keys only; C counts them by project; R gives each
+-- project its path and how many matches come before that path, so only the projects that reach
+-- into the asked page are sorted in full, and the page's rows alone are read whole.
+-- name: search.files
+WITH M AS (
+SELECT F.ID, F.PROJID, F.DOCID, F.NAME
+  FROM {archive}.VYPROJ_DOCS_FOLDERS F
+ WHERE (CAST(:project AS BIGINT) IS NULL OR F.PROJID = CAST(:project AS BIGINT))
+   AND (CAST(:filename AS VARCHAR(1000)) IS NULL OR F.NAME LIKE CAST(:filename AS VARCHAR(1000)) ESCAPE '\')
+   AND (CAST(:filepath AS VARCHAR(1000)) IS NULL OR F.PATH LIKE CAST(:filepath AS VARCHAR(1000)) ESCAPE '\')
+   AND (CAST(:isfolder AS INTEGER) IS NULL OR F.ISFOLDER = CAST(:isfolder AS INTEGER))
+   AND (CAST(:onlob AS INTEGER) IS NULL OR F.FILE_OR_LOB = CAST(:onlob AS INTEGER))
+   AND (CAST(:docname AS VARCHAR(1000)) IS NULL AND CAST(:docnotes AS VARCHAR(1000)) IS NULL
+        OR EXISTS (SELECT 1 FROM {archive}.VYPROJ_DOCS D
+                    WHERE D.ID = F.DOCID
+                      AND (CAST(:docname AS VARCHAR(1000)) IS NULL
+                           OR D.NAME LIKE CAST(:docname AS VARCHAR(1000)) ESCAPE '\')
+                      AND (CAST(:docnotes AS VARCHAR(1000)) IS NULL
+                           OR D.NOTES LIKE CAST(:docnotes AS VARCHAR(1000)) ESCAPE '\')))),
+C AS (SELECT M.PROJID, count(*) AS N FROM M GROUP BY M.PROJID),
+R AS (SELECT C.PROJID, T.mParents,
+             sum(C.N) OVER (ORDER BY T.mParents) - sum(C.N) OVER (PARTITION BY T.mParents) AS BEFORE
+        FROM C LEFT JOIN {archive}.V_PROJECT_TREE T ON T.ID = C.PROJID),
+K AS (SELECT M.ID, R.mParents
+        FROM R JOIN M ON M.PROJID IS NOT DISTINCT FROM R.PROJID
+        LEFT JOIN {archive}.VYPROJ_DOCS D ON D.ID = M.DOCID
+       WHERE R.BEFORE < CAST(:rowlimit AS BIGINT) + CAST(:rowoffset AS BIGINT)
+       ORDER BY R.mParents, D.NAME, M.NAME, M.ID
+       LIMIT CAST(:rowlimit AS BIGINT) OFFSET CAST(:rowoffset AS BIGINT))
+SELECT F.ID, F.PROJID, F.DOCID, F.ISFOLDER, F.NAME, F.PATH, F.PRNT, F.NOTES, F.VYCRT_USER, F.VYCRT_DAT,
+       F.VYUPDT_USER, F.VYUPDT_DAT, F.FILE_ON_SERVER, F.FILE_OR_LOB, F.FILE_MIME, F.FILE_EXT,
+       D.NAME AS DOC_NAME, D.NOTES AS DOC_NOTES, D.ISDELETED AS DOC_ISDELETED, D.ISACTIVE AS DOC_ISACTIVE,
+       D.VIEWCO AS DOC_VIEWCO, K.mParents AS MPARENTS, (SELECT count(*) FROM M) AS ROW_TOTAL
+  FROM K JOIN {archive}.VYPROJ_DOCS_FOLDERS F ON F.ID = K.ID
+  LEFT JOIN {archive}.VYPROJ_DOCS D ON F.DOCID = D.ID
+ ORDER BY K.mParents, D.NAME, F.NAME, F.ID

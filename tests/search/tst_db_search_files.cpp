@@ -220,6 +220,76 @@ private Q_SLOTS:
         QVERIFY(!m_screen->MoreButton->isEnabled());
     }
 
+    // Two projects of one path share their place: the later project's document
+    // comes first by name, and the page ends inside the earlier project's.
+    void pagesRunAcrossProjectsOfOnePath()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (5, NULL, 'ملفات'), "
+                           "(6, NULL, 'ملفات')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (51, 5, 'وثيقة 2'), "
+                           "(61, 6, 'وثيقة 1')"));
+        QStringList expected;
+        const auto addPages = [&](int project, int document, int firstId, int pages) {
+            for (int n = 0; n < pages; ++n) {
+                addFile(firstId + n, project, document, 0, QStringLiteral("ورقة %1").arg(n, 2, 10, QLatin1Char('0')),
+                        QString(), 1);
+                expected << QString::number(firstId + n);
+            }
+        };
+        addPages(2, 20, 2000, 5); // مراسلات comes before ملفات
+        addPages(6, 61, 6100, 5);
+        addPages(5, 51, 5100, 50);
+        m_screen->eFileName->setText(QStringLiteral("ورقة"));
+        m_screen->BitBtn1->click();
+        QCOMPARE(foundIds(), expected.mid(0, 50));
+        QCOMPARE(m_screen->RowCount->text(), QStringLiteral("50 من أصل 60"));
+        m_screen->MoreButton->click();
+        QCOMPARE(foundIds(), expected);
+        QVERIFY(!m_screen->MoreButton->isEnabled());
+    }
+
+    void aFileOutsideEveryProjectIsFound()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) "
+                           "VALUES (400, NULL, NULL, 0, ?)"),
+            {QStringLiteral("يتيم.pdf")});
+        m_screen->eFileName->setText(QStringLiteral("يتيم"));
+        m_screen->BitBtn1->click();
+        QCOMPARE(foundIds(), QStringList {QStringLiteral("400")});
+    }
+
+    // The names a search finds follow every change of the file rows.
+    void namesFollowTheirFiles_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("ids");
+        const QString rename =
+            QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET NAME = 'خريطة.pdf' WHERE ID = 200");
+        const QString remove = QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = 200");
+        const QString reuse = QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, NAME) "
+                                             "VALUES (200, 2, 'خريطة.pdf')");
+        QTest::newRow("renamed, by the new name") << QStringList {rename} << "خريطة" << QStringList {"200"};
+        QTest::newRow("renamed, by the old name") << QStringList {rename} << "كتاب" << QStringList();
+        QTest::newRow("deleted") << QStringList {remove} << "كتاب" << QStringList();
+        QTest::newRow("deleted, its ID used again") << QStringList {remove, reuse} << "خريطة" << QStringList {"200"};
+        QTest::newRow("new ID") << QStringList {QStringLiteral(
+            "UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET ID = 210 WHERE ID = 200")}
+                                << "كتاب" << QStringList {"210"};
+    }
+
+    void namesFollowTheirFiles()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, ids);
+        for (const QString& change : changes)
+            run(change);
+        m_screen->eFileName->setText(typed);
+        m_screen->BitBtn1->click();
+        QCOMPARE(foundIds(), ids);
+    }
+
     void flagsReadAsWords_data()
     {
         QTest::addColumn<QString>("value");
