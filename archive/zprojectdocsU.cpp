@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -52,6 +53,7 @@ const QString Tzprojectdocsf::DocumentDeleteQuestion =
     QStringLiteral("هل تريد حذف المستند المحدد؟ يحتوي المستند على %1 ملف، وستحذف معه مجلداته وملفاته وإصداراتها وبيانات قالبه.");
 const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نقل المشروع إلى نفسه أو إلى أحد فروعه");
 const QString Tzprojectdocsf::NoScannerNotice = QStringLiteral("A scanner is not configured on your computer");
+const QString Tzprojectdocsf::OutputFileCaption = QStringLiteral("اسم ملف المخرجات");
 const QString Tzprojectdocsf::StackReviewSetting = QStringLiteral("ReviewStacks");
 
 namespace {
@@ -264,7 +266,8 @@ void Tzprojectdocsf::declareActions()
     KelActionList3->AddAction(TKelActionType::Anv_nav);
     KelActionList3->AddAction(TKelActionType::act_seprator);
     KelActionList3->AddAction(TKelActionType::AData_Refresh)->setShortcut(QKeySequence(Qt::Key_F5));
-    custom(KelActionList3, QString(), 100, [this] { OpenVersion(); })->BtnShowCaption = false;
+    custom(KelActionList3, QStringLiteral("فتح الإصدار"), 100, [this] { OpenVersion(); })->Imageid =
+        TKelActionImage::data_import; // the theme's "document-open" picture
 
     PlaceActionBar(*VyRActions);
     for (TKelActionList* list : {VyRActions2, FolderAction, KelActionList3}) {
@@ -685,7 +688,8 @@ void Tzprojectdocsf::MultiScan()
         throw EKelAbort();
     }
     const TGraphicFormats& formats = TGraphicFormats::Instance();
-    QString output = KelDialogs().saveFileName(this, QStringLiteral("Output file name"), QString(),
+    QString output = KelDialogs().saveFileName(this, OutputFileCaption,
+                                               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                                formats.DialogFilter(QStringLiteral("PDF")) + QStringLiteral(";;")
                                                    + formats.DialogFilter(QStringLiteral("TIF")));
     if (output.isEmpty())

@@ -30,6 +30,8 @@ public:
     static const QString DocumentDeleteQuestion;
     static const QString CycleRefusal;
     static const QString NoScannerNotice;
+    // The title of the multi-page scan's output file dialog.
+    static const QString OutputFileCaption;
     // The per-user setting that turns the review of a stack off ("F"); on when missing.
     static const QString StackReviewSetting;
     // How the multi-page scan acquires its pages: the scanner, or pages from memory in tests.

@@ -12,6 +12,13 @@ QString KelYesNoText(const QString& value)
     return value;
 }
 
+QString KelPathText(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    return QChar(0x2066) + path + QChar(0x2069); // LEFT-TO-RIGHT ISOLATE … POP DIRECTIONAL ISOLATE
+}
+
 TKelSetModel::TKelSetModel(TKelSet* dataset, QObject* parent) : QAbstractTableModel(parent), m_dataset(dataset)
 {
     connect(dataset, &TKelSet::dataReset, this, [this] {

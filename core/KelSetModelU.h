@@ -25,6 +25,10 @@ struct TKelModelColumn {
 
 // How a flag value reads: "نعم" for yes, "لا" for no, anything else as it is.
 QString KelYesNoText(const QString& value);
+// A path (or any left-to-right name) as one left-to-right run inside
+// right-to-left text, so its leading "/" stays at its start: the path between
+// a left-to-right isolate and its closing mark.  Empty stays empty.
+QString KelPathText(const QString& path);
 
 class TKelSetModel : public QAbstractTableModel {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "framework/grid/DoxDBGrid.h"
 #include "framework/lookup/KelLookUpU.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -92,6 +93,7 @@ void TFSearchDocs::clearTemplateCriteria()
     for (QWidget* child : masterBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!qobject_cast<QGroupBox*>(child))
             delete child;
+    delete masterBox->layout(); // the next template's rows start afresh
 }
 
 void TFSearchDocs::buildTemplateCriteria()
@@ -107,19 +109,31 @@ void TFSearchDocs::buildTemplateCriteria()
                                  .object()
                                  .value(QStringLiteral("ctrls"))
                                  .toArray();
+    // A grid, not fixed places: each label takes the width its whole text needs.
+    // The template's rows are kept: inputs on one line of its layout share a grid
+    // row, label then edit from the right.
+    auto* grid = new QGridLayout(masterBox);
+    int row = -1;
+    int column = 0;
+    int lineTop = -1;
     for (const TTemplateInput& input : KelLayoutTemplateInputs(ctrls, TemplateBoxWidth)) {
+        if (input.labelRect.top() != lineTop) {
+            lineTop = input.labelRect.top();
+            ++row;
+            column = 0;
+        }
         auto* label = new QLabel(input.label, masterBox);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setGeometry(input.labelRect);
         auto* edit = new QLineEdit(masterBox);
         edit->setObjectName(input.bindTo);
         edit->setLayoutDirection(Qt::RightToLeft);
-        edit->setGeometry(input.editRect);
         label->setBuddy(edit);
-        label->show();
-        edit->show();
+        grid->addWidget(label, row, column);
+        grid->addWidget(edit, row, column + 1);
+        grid->setColumnStretch(column + 1, 1);
+        column += 2;
     }
-    masterBox->setMinimumHeight(masterBox->childrenRect().bottom() + 10);
+    grid->setRowStretch(row + 1, 1); // the rows stay at the top of the box
 }
 
 void TFSearchDocs::Search()

@@ -1,5 +1,6 @@
 #include "framework/mainform/VyPMstrU.h"
 
+#include "core/KelSetModelU.h"
 #include "framework/controls/KelStandardU.h"
 
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ TVyPMstrF::TVyPMstrF(QWidget* parent) : TVyPmaster(parent)
 
 QString TVyPMstrF::ConnectionText(const QString& user, const QString& database)
 {
-    return QStringLiteral("المستخدم: %1   قاعدة البيانات: %2").arg(user, database);
+    return QStringLiteral("المستخدم: %1   قاعدة البيانات: %2").arg(user, KelPathText(database));
 }
 
 void TVyPMstrF::DockRight(QWidget* side)

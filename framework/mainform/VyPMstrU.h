@@ -25,7 +25,8 @@ public:
     QLabel* VyMessage = nullptr;
     QLabel* VyConnection = nullptr; // who is logged in, to which database
 
-    // The connection pane's text: the user and the database in words.
+    // The connection pane's text: the user and the database in words (the
+    // database as a left-to-right run: it is often a file's path).
     static QString ConnectionText(const QString& user, const QString& database);
 
     // Puts `side` beside the pages at the reading start (the right edge).

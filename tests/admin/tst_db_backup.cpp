@@ -8,10 +8,12 @@
 #include "admin/KelDbExpU.h"
 #include "admin/KelExpQU.h"
 #include "admin/KelRestoreU.h"
+#include "core/KelSetModelU.h"
 #include "core/VyLogU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
 #include "framework/actions/KelactionsU.h"
+#include "framework/grid/DoxDBGrid.h"
 #include "framework/mainform/KelFormAppU.h"
 
 #include <QListView>
@@ -189,6 +191,11 @@ private Q_SLOTS:
         QCOMPARE(log->Title, QStringLiteral("استعلام عمليات التصدير"));
         QCOMPARE(log->VyQ->RecordCount(), 1);
         QCOMPARE(log->VyQ->AsString(QStringLiteral("FILENAME")), QStringLiteral("round.Dmp"));
+        // The folder shows as a left-to-right run in the right-to-left grid.
+        const QString folder = log->VyQ->AsString(QStringLiteral("FILEDIR"));
+        QVERIFY(folder.startsWith(QLatin1Char('/')));
+        const TKelSetModel* shown = log->VyDBGrid1->kelModel();
+        QCOMPARE(shown->index(0, shown->columnOf(QStringLiteral("FILEDIR"))).data().toString(), KelPathText(folder));
         // The command's confirmation, then the deletion's own.
         m_dialogs->answerMessage(QMessageBox::Ok);
         m_dialogs->answerMessage(QMessageBox::Ok);

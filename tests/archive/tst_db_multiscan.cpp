@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -318,11 +319,23 @@ private Q_SLOTS:
             versionWidth = dynamic_cast<TEditImageForm&>(dialog).ImageScrollBox->Graphic().Width();
             return int(QDialog::Rejected);
         });
-        for (TKelAction* candidate : m_screen->KelActionList3->Actions())
-            if (candidate->text().isEmpty() && candidate->ActType() == TKelActionType::act_Custom)
-                m_screen->KelActionList3->RunAction(candidate);
+        KelRunCommand(*m_screen->KelActionList3, QStringLiteral("فتح الإصدار"));
         QCOMPARE(versionWidth, shownWidth); // the scanned page the replacement kept
         QCOMPARE(m_dialogs->unusedAnswers(), 0);
+    }
+
+    void theOutputFileIsAskedInArabicInTheDocumentsFolder()
+    {
+        m_sane.Write(QStringLiteral("Grid"));
+        m_screen = std::make_unique<Tzprojectdocsf>();
+        m_screen->InitScreen();
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        run(QStringLiteral("مسح عدة صور")); // the dialog is cancelled: nothing is scanned
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QCOMPARE(m_dialogs->shown.at(0).kind, QStringLiteral("save"));
+        QCOMPARE(m_dialogs->shown.at(0).caption, QStringLiteral("اسم ملف المخرجات"));
+        QCOMPARE(m_dialogs->shown.at(0).text, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QVERIFY(!m_dialogs->shown.at(0).text.isEmpty());
     }
 
     void withoutAScannerNothingIsAsked()

@@ -183,6 +183,29 @@ private Q_SLOTS:
         QVERIFY(folder->icon().cacheKey() != file->icon().cacheKey());
     }
 
+    // Every button of the bars under the lists shows something: words or a picture.
+    void everyBarButtonIsVisible()
+    {
+        for (TKelActionList* list : {m_screen->VyRActions2, m_screen->FolderAction, m_screen->KelActionList3})
+            for (TKelActButton* button : list->Buttons()) {
+                if (!button->CmdAction->isVisible())
+                    continue;
+                const bool words = !button->text().isEmpty() && button->toolButtonStyle() != Qt::ToolButtonIconOnly;
+                QVERIFY2(words || !button->icon().isNull(), qPrintable(button->toolTip()));
+            }
+    }
+
+    void theVersionIsOpenedByANamedButtonWithAPicture()
+    {
+        for (TKelActButton* button : m_screen->KelActionList3->Buttons())
+            if (button->text() == QStringLiteral("فتح الإصدار")) {
+                QVERIFY(!button->icon().isNull());
+                QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+                return;
+            }
+        QFAIL("the versions bar has no open button");
+    }
+
     void columnTitlesHaveTheLinesTheyNeed()
     {
         for (TDoxDBGrid* grid : {m_screen->VyGrid1, m_screen->DoxDBGrid4, m_screen->DoxDBGrid1}) {

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -162,6 +163,36 @@ private Q_SLOTS:
                  (QStringList {QStringLiteral("المستند العام|اسم"), QStringLiteral("المستند العام|ملاحظات"),
                                QStringLiteral("بيانات النموذج|الموضوع")}));
         QVERIFY(m_screen->VyGrid1->isReadOnly());
+    }
+
+    // Labels wider than the old fixed places, over two rows of the template.
+    void templateLabelsShowWhole()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (4, NULL, 'بريد')"));
+        const QString file = m_dir.filePath(QStringLiteral("letter.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"ctrls": [{"CtrlType": "form", "Properties": {"Caption": "كتاب", "TableName": "TPL_LETTER"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "SENDER", "Label": "الجهة المرسلة"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "PAGES", "Label": "عدد الصفحات"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "ARRIVED", "Label": "تاريخ ورود الكتاب إلى الديوان"}},
+                     {"CtrlType": "singlelinetext", "Properties": {"BindTo": "REF", "Label": "رقم الكتاب"}}]})");
+        out.close();
+        KelInstallTemplate(db(), file, QStringLiteral("4"));
+        choose(QStringLiteral("1"));
+        choose(QStringLiteral("4"));
+        m_screen->resize(900, 600);
+        m_screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
+        const QList<QLabel*> labels = m_screen->masterBox->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(labels.size(), 4);
+        for (const QLabel* label : labels) {
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            QVERIFY2(m_screen->masterBox->contentsRect().contains(label->geometry()), qPrintable(label->text()));
+        }
+        // The edit of a label is beside it, on its left.
+        for (const QLabel* label : labels)
+            QVERIFY2(label->buddy()->geometry().right() < label->geometry().left(), qPrintable(label->text()));
     }
 
     void projectWithoutTemplateSearchesNameAndNotes()

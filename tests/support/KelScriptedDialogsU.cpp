@@ -45,31 +45,31 @@ QMessageBox::StandardButton TKelScriptedDialogs::message(QWidget*, Kind, const Q
     return QMessageBox::NoButton;
 }
 
-QString TKelScriptedDialogs::nextFile(const QString& kind, const QString& caption)
+QString TKelScriptedDialogs::nextFile(const QString& kind, const QString& caption, const QString& folder)
 {
-    shown.append({kind, caption, QString()});
+    shown.append({kind, caption, folder});
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
-QString TKelScriptedDialogs::openFileName(QWidget*, const QString& caption, const QString&, const QString&)
+QString TKelScriptedDialogs::openFileName(QWidget*, const QString& caption, const QString& folder, const QString&)
 {
-    return nextFile(QStringLiteral("open"), caption);
+    return nextFile(QStringLiteral("open"), caption, folder);
 }
 
-QStringList TKelScriptedDialogs::openFileNames(QWidget*, const QString& caption, const QString&, const QString&)
+QStringList TKelScriptedDialogs::openFileNames(QWidget*, const QString& caption, const QString& folder, const QString&)
 {
-    const QString files = nextFile(QStringLiteral("openMany"), caption);
+    const QString files = nextFile(QStringLiteral("openMany"), caption, folder);
     return files.isEmpty() ? QStringList() : files.split(QLatin1Char('\n'));
 }
 
-QString TKelScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString&, const QString&)
+QString TKelScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString& folder, const QString&)
 {
-    return nextFile(QStringLiteral("save"), caption);
+    return nextFile(QStringLiteral("save"), caption, folder);
 }
 
-QString TKelScriptedDialogs::existingFolder(QWidget*, const QString& caption, const QString&)
+QString TKelScriptedDialogs::existingFolder(QWidget*, const QString& caption, const QString& folder)
 {
-    return nextFile(QStringLiteral("folder"), caption);
+    return nextFile(QStringLiteral("folder"), caption, folder);
 }
 
 std::optional<QFont> TKelScriptedDialogs::font(QWidget*, const QFont&, const QString& caption)

@@ -12,7 +12,8 @@
 class TKelScriptedDialogs : public TKelDialogs {
 public:
     // One dialog asked for: "dialog" (the program's own; `text` is its class
-    // name), "message", "open", "openMany", "save", "folder", "font", "color".
+    // name), "message", "open", "openMany", "save", "folder" (`text` is the
+    // folder the dialog starts in), "font", "color".
     struct Shown {
         QString kind;
         QString caption;
@@ -53,7 +54,7 @@ public:
     std::optional<QColor> color(QWidget* parent, const QColor& initial, const QString& caption) override;
 
 private:
-    QString nextFile(const QString& kind, const QString& caption);
+    QString nextFile(const QString& kind, const QString& caption, const QString& folder);
 
     TKelDialogs* m_previous;
     QList<DialogScript> m_dialogs;
