@@ -33,8 +33,7 @@ void reopen(TKelSet& set)
 bool isCheckColumn(const TKelModelColumn& column)
 {
     return column.FieldName.startsWith(QLatin1String("CAN"), Qt::CaseInsensitive)
-        || column.FieldName.startsWith(QLatin1String("FILE"), Qt::CaseInsensitive)
-        || column.FieldName.compare(QLatin1String("FIELDADDALL"), Qt::CaseInsensitive) == 0;
+        || column.FieldName.startsWith(QLatin1String("FILE"), Qt::CaseInsensitive);
 }
 
 void markCheckColumns(TDoxDBGrid& grid)
@@ -140,24 +139,24 @@ void TZPrivsf::declareColumns()
     QList<TKelModelColumn> roles {
         {RoleName, QStringLiteral("الدور"), 75},
         {QStringLiteral("CANMANAGEPRIV"), QStringLiteral("تعديل الإعدادات الحالية"), 75, true}};
-    const QList<std::pair<const char*, const char*>> rights {
-        {"CANREAD", "صلاحيات المستند|قراءة"},
-        {"CANINS", "صلاحيات المستند|إضافة"},
-        {"CANUPDT", "صلاحيات المستند|تعديل"},
-        {"CANDEL", "صلاحيات المستند|حذف"},
-        {"CANADDFILES", "صلاحيات المستند|إضافة ملفات"},
-        {"CANSCAN", "صلاحيات المستند|SCAN"},
-        {"CANANNOT", "صلاحيات المستند|حاشية"},
-        {"CANOCR", "صلاحيات المستند|OCR"},
-        {"CANPRINT", "صلاحيات الملفات|طباعة"},
-        {"FILEREAD", "صلاحيات الملفات|قراءة"},
-        {"FILEINS", "صلاحيات الملفات|إضافة"},
-        {"FILEUPDT", "صلاحيات الملفات|تعديل"},
-        {"FILEDEL", "صلاحيات الملفات|حذف"},
-        {"FILEADDFOLDER", "صلاحيات الملفات|إضافة مجلد"},
-        {"FIELDADDALL", "إمكانية إضافة جميع حقول المستند مع صلاحيات قراءة وكتابة"}};
+    const QList<std::pair<const char*, const char*>> rights {{"CANREAD", "صلاحيات المستند|قراءة"},
+                                                             {"CANINS", "صلاحيات المستند|إضافة"},
+                                                             {"CANUPDT", "صلاحيات المستند|تعديل"},
+                                                             {"CANDEL", "صلاحيات المستند|حذف"},
+                                                             {"CANADDFILES", "صلاحيات المستند|إضافة ملفات"},
+                                                             {"CANSCAN", "صلاحيات المستند|SCAN"},
+                                                             {"CANANNOT", "صلاحيات المستند|حاشية"},
+                                                             {"CANOCR", "صلاحيات المستند|OCR"},
+                                                             {"CANPRINT", "صلاحيات الملفات|طباعة"},
+                                                             {"FILEREAD", "صلاحيات الملفات|قراءة"},
+                                                             {"FILEINS", "صلاحيات الملفات|إضافة"},
+                                                             {"FILEUPDT", "صلاحيات الملفات|تعديل"},
+                                                             {"FILEDEL", "صلاحيات الملفات|حذف"},
+                                                             {"FILEADDFOLDER", "صلاحيات الملفات|إضافة مجلد"}};
     for (const auto& [field, title] : rights)
         roles.append({QLatin1String(field), QString::fromUtf8(title), 75, true});
+    roles.append(
+        {QStringLiteral("FIELDADDALL"), QStringLiteral("إمكانية إضافة جميع حقول المستند مع صلاحيات قراءة وكتابة"), 75});
     VyGrid1->setColumns(roles);
     VyGrid2->setColumns(fieldRightsColumns());
     DoxDBGrid1->setColumns(fieldRightsColumns());
@@ -185,7 +184,7 @@ void TZPrivsf::chainLists()
     VyQ->AfterInsert = [this](TKelSet& roles) {
         roles.SetValue(QStringLiteral("PROJID"), ProjectKey);
         for (const TKelModelColumn& column : VyGrid1->kelModel()->columns())
-            if (isCheckColumn(column))
+            if (isCheckColumn(column) || column.FieldName == QLatin1String("FIELDADDALL"))
                 roles.SetValue(column.FieldName, Cleared);
     };
     VyQ->BeforePost = [this](TKelSet& roles) {

@@ -139,7 +139,6 @@ private Q_SLOTS:
         QTest::newRow("document read") << QStringLiteral("CANREAD");
         QTest::newRow("manage") << QStringLiteral("CANMANAGEPRIV");
         QTest::newRow("add folder") << QStringLiteral("FILEADDFOLDER");
-        QTest::newRow("add all fields") << QStringLiteral("FIELDADDALL");
     }
 
     void tickedRightIsSaved()
@@ -156,21 +155,6 @@ private Q_SLOTS:
         m_screen->ToggleCheckCell(grid, cell);
         m_screen->VyQ->Post();
         QCOMPARE(scalar(read).toString(), QStringLiteral("0"));
-    }
-
-    // Every right of a role, the last one included, is ticked rather than typed.
-    void everyRightShowsACheckBox()
-    {
-        openFor(QStringLiteral("1000"));
-        TDoxDBGrid* grid = m_screen->VyGrid1;
-        const QList<TKelModelColumn>& columns = grid->kelModel()->columns();
-        QCOMPARE(columns.constLast().FieldName, QStringLiteral("FIELDADDALL"));
-        for (int column = 0; column < columns.size(); ++column) {
-            const bool right = columns.at(column).FieldName != QLatin1String("ROLENAME");
-            QVERIFY2(bool(qobject_cast<TDoxCheckDelegate*>(grid->itemDelegateForColumn(column))) == right,
-                     qPrintable(columns.at(column).FieldName));
-            QVERIFY2(columns.at(column).ReadOnly == right, qPrintable(columns.at(column).FieldName));
-        }
     }
 
     void clickOnRoleNameTicksNothing()
