@@ -266,8 +266,11 @@ void Tzprojectdocsf::declareActions()
     KelActionList3->AddAction(TKelActionType::Anv_nav);
     KelActionList3->AddAction(TKelActionType::act_seprator);
     KelActionList3->AddAction(TKelActionType::AData_Refresh)->setShortcut(QKeySequence(Qt::Key_F5));
-    custom(KelActionList3, QStringLiteral("فتح الإصدار"), 100, [this] { OpenVersion(); })->Imageid =
-        TKelActionImage::data_import; // the theme's "document-open" picture
+    // The open command shows no caption: its picture (the theme's "document-open") says it, with a hint.
+    TKelAction* openVersion = custom(KelActionList3, QStringLiteral("فتح الإصدار"), 100, [this] { OpenVersion(); });
+    openVersion->BtnShowCaption = false;
+    openVersion->setToolTip(QStringLiteral("فتح الإصدار المحدد"));
+    openVersion->Imageid = TKelActionImage::data_import;
 
     PlaceActionBar(*VyRActions);
     for (TKelActionList* list : {VyRActions2, FolderAction, KelActionList3}) {

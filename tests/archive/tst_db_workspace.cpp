@@ -195,12 +195,12 @@ private Q_SLOTS:
             }
     }
 
-    void theVersionIsOpenedByANamedButtonWithAPicture()
+    void theVersionIsOpenedByAPictureButtonNamedInItsHint()
     {
         for (TKelActButton* button : m_screen->KelActionList3->Buttons())
-            if (button->text() == QStringLiteral("فتح الإصدار")) {
+            if (button->toolTip().contains(QStringLiteral("فتح الإصدار"))) {
                 QVERIFY(!button->icon().isNull());
-                QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+                QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
                 return;
             }
         QFAIL("the versions bar has no open button");
