@@ -33,6 +33,12 @@ struct TReadImage {
     std::unique_ptr<TDibGraphic> Graphic;
 };
 
+// One page of a file read with others: the page, or why it was left out.
+struct TLoadedPage {
+    std::unique_ptr<TDibGraphic> Graphic; // null when the page was left out
+    int Refusal = 0;                      // then the EImageRefused reason
+};
+
 // Decoding in the calling process.  Only the decoder process runs these on bytes
 // from outside; both raise EImageRefused for damaged or oversized content.
 TReadImage ReadImageHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
