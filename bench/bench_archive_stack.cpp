@@ -2,7 +2,8 @@
 //   stack_split_ratio          a 1-bit TIFF of A4 pages at 200 dpi read as a stack (every page
 //                              decoded through the decoder process, made black and white, tested
 //                              and split; no review window, nothing stored) against the same pages
-//                              decoded through the decoder process plus the bare statistics loop
+//                              decoded through the decoder process as the split reads them (several
+//                              pages a request) plus the bare statistics loop
 //   stack_split_vs_in_process  the same split against FreeImage decoding the pages in this process
 //                              plus the bare statistics loop (what the decoder process costs on top)
 //   stack_pages_per_second     pages the split takes per second (median, then min and max)
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
         });
     };
 
-    const TKelPairs decoderPairs = KelRunPairs(pairs, throughDecoder, split);
+    const TKelPairs decoderPairs = KelRunPairs(pairs, severalPerTrip, split);
     KelPrintRatio(QStringLiteral("stack_split_ratio"), decoderPairs.timeRatio());
     const auto [fastest, slowest] = std::minmax_element(decoderPairs.candidate.begin(), decoderPairs.candidate.end());
     KelPrintFigure(QStringLiteral("stack_pages_per_second"), pages / decoderPairs.medianCandidate(), "pages/s", 1);

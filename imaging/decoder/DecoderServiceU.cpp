@@ -78,7 +78,7 @@ private:
 void AnswerPages(const TDecodeRequest& request, const QByteArray& bytes, TDecodeReply& reply, TUniqueFd& pixels,
                  bool& exhausted, TSpareArea& spare)
 {
-    const TGraphicFormats& formats = TGraphicFormats::Instance();
+    TImagePagesHere file(TGraphicFormats::Instance(), bytes, request.Job);
     const int count = std::clamp(request.PageCount, 1, TDecodeRequest::MaxPagesPerAnswer);
     std::vector<TReadImage> images;
     qint64 heldBytes = 0;
@@ -87,7 +87,7 @@ void AnswerPages(const TDecodeRequest& request, const QByteArray& bytes, TDecode
         TPageSlot& slot = reply.Pages.emplace_back();
         TReadImage& image = images.emplace_back();
         try {
-            image = ReadImageHere(formats, bytes, job);
+            image = file.Read(job.Index);
             reply.Format = image.Format;
             slot.Page = LayoutOf(image.Graphic->Bitmap());
             heldBytes += PixelBytes(slot.Page);

@@ -24,6 +24,7 @@ public:
 
 protected:
     FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_TIFF; }
+    std::unique_ptr<TDibPages> OpenPages(const QByteArray& bytes) const override { return OpenFreeImagePages(FIF_TIFF, bytes); }
     int SaveFlags() const override;
 };
 
