@@ -2,10 +2,13 @@
 //   stack_split_ratio          a 1-bit TIFF of A4 pages at 200 dpi read as a stack (every page
 //                              decoded through the decoder process, made black and white, tested
 //                              and split; no review window, nothing stored) against the same pages
-//                              decoded through the decoder process plus the bare statistics loop
+//                              decoded through the decoder process as the split reads them (several
+//                              pages a request) plus the bare statistics loop
 //   stack_split_vs_in_process  the same split against FreeImage decoding the pages in this process
 //                              plus the bare statistics loop (what the decoder process costs on top)
-//   stack_pages_per_second     pages the split takes per second (median)
+//   stack_pages_per_second     pages the split takes per second (median, then min and max)
+//   stack_trips_vs_one_by_one  the pages decoded through the decoder several to a request, the file
+//                              handed over once (as the split reads them), against one request a page
 // Usage: bench_archive_stack [pages=100] [pairs=7]
 
 #include "archive/stack/PageStackU.h"
@@ -19,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -103,6 +107,14 @@ int main(int argc, char** argv)
                 CountBare(*formats.Load(bytes, source, index));
         });
     };
+    const TKelBenchSide severalPerTrip = [&] {
+        return KelSeconds([&] {
+            formats.LoadPages(StackBenchBytes(path), {path, {}, {}}, [](int, int, TLoadedPage page) {
+                CountBare(*page.Graphic);
+                return true;
+            });
+        });
+    };
     const TKelBenchSide inProcess = [&] {
         return KelSeconds([&] {
             const QByteArray bytes = StackBenchBytes(path);
@@ -119,9 +131,14 @@ int main(int argc, char** argv)
         });
     };
 
-    const TKelPairs decoderPairs = KelRunPairs(pairs, throughDecoder, split);
+    const TKelPairs decoderPairs = KelRunPairs(pairs, severalPerTrip, split);
     KelPrintRatio(QStringLiteral("stack_split_ratio"), decoderPairs.timeRatio());
+    const auto [fastest, slowest] = std::minmax_element(decoderPairs.candidate.begin(), decoderPairs.candidate.end());
     KelPrintFigure(QStringLiteral("stack_pages_per_second"), pages / decoderPairs.medianCandidate(), "pages/s", 1);
+    KelPrintFigure(QStringLiteral("stack_pages_per_second_min"), pages / *slowest, "pages/s", 1);
+    KelPrintFigure(QStringLiteral("stack_pages_per_second_max"), pages / *fastest, "pages/s", 1);
+    KelPrintRatio(QStringLiteral("stack_trips_vs_one_by_one"),
+                  KelRunPairs(pairs, throughDecoder, severalPerTrip).timeRatio());
     KelPrintRatio(QStringLiteral("stack_split_vs_in_process"), KelRunPairs(pairs, inProcess, split).timeRatio());
     return Sink == 0 ? 1 : 0;
 }

@@ -40,6 +40,19 @@ std::unique_ptr<TDibGraphic> StackFileSheet(std::unique_ptr<TDibGraphic> page)
     return result;
 }
 
+// False when there is no page, or it cannot be made black and white.
+bool StackFileAdd(TPageStack& stack, std::unique_ptr<TDibGraphic> page)
+{
+    if (!page)
+        return false;
+    try {
+        stack.Append(StackFileSheet(std::move(page)));
+        return true;
+    } catch (const EImagingError&) {
+        return false;
+    }
+}
+
 QByteArray StackFileBytes(const QString& fileName)
 {
     QFile file(fileName);
@@ -58,18 +71,13 @@ QStringList KelReadStackFile(const QString& fileName, TPageStack& stack,
     const QByteArray bytes = StackFileBytes(fileName);
     TImageSource source {fileName, {}, {}};
     source.RenderDotsPerInch = StackDotsPerInch;
-    const int count = formats.ImageCount(bytes, source);
     QStringList missing;
-    for (int index = 0; index < count; ++index) {
-        try {
-            stack.Append(StackFileSheet(formats.Load(bytes, source, index)));
-        } catch (const EImagingError&) {
+    formats.LoadPages(bytes, source, [&](int index, int count, TLoadedPage page) {
+        if (!StackFileAdd(stack, std::move(page.Graphic)))
             missing << QStringLiteral("الصفحة %1 من الملف \"%2\" تالفة ولم تُضف")
                            .arg(index + 1)
                            .arg(QFileInfo(fileName).fileName());
-        }
-        if (progress && !progress(index + 1, count))
-            break;
-    }
+        return !progress || progress(index + 1, count);
+    });
     return missing;
 }

@@ -6,6 +6,7 @@
 #include "imaging/ImagingErrorU.h"
 #include "imaging/formats/PdfGraphicU.h"
 
+#include <algorithm>
 #include <csignal>
 #include <new>
 #include <optional>
@@ -71,6 +72,45 @@ private:
     qint64 m_lastSize = 0;
 };
 
+// The pages of a ReadPages request, read one after another from the file mapped once;
+// a page that does not decode is answered as refused and the next one goes on.  Their
+// pixels go into one area, each page's rows where PlacePages puts them.
+void AnswerPages(const TDecodeRequest& request, const QByteArray& bytes, TDecodeReply& reply, TUniqueFd& pixels,
+                 bool& exhausted, TSpareArea& spare)
+{
+    TImagePagesHere file(TGraphicFormats::Instance(), bytes, request.Job);
+    const int count = std::clamp(request.PageCount, 1, TDecodeRequest::MaxPagesPerAnswer);
+    std::vector<TReadImage> images;
+    qint64 heldBytes = 0;
+    TImageReadJob job = request.Job;
+    for (; job.Index < request.Job.Index + count && heldBytes < TDecodeRequest::MaxAnswerBytes; ++job.Index) {
+        TPageSlot& slot = reply.Pages.emplace_back();
+        TReadImage& image = images.emplace_back();
+        try {
+            image = file.Read(job.Index);
+            reply.Format = image.Format;
+            slot.Page = LayoutOf(image.Graphic->Bitmap());
+            heldBytes += PixelBytes(slot.Page);
+        } catch (const EImageRefused& refused) {
+            slot.Status = refused.Reason;
+        } catch (const std::bad_alloc&) {
+            slot.Status = EImageRefused::TooLarge;
+            exhausted = true;
+            break; // what the heap still holds goes back, then the worker ends
+        } catch (const EKelError&) {
+            slot.Status = EImageRefused::Damaged;
+        }
+    }
+    const qint64 areaBytes = PlacePages(reply.Pages);
+    if (areaBytes == 0)
+        return; // no page read: no pixels to hand back
+    TSharedArea area = spare.Take(areaBytes);
+    for (qsizetype page = 0; page < reply.Pages.size(); ++page)
+        if (images[size_t(page)].Graphic)
+            CopyPixels(images[size_t(page)].Graphic->Bitmap(), area.Data() + reply.Pages[page].Offset);
+    pixels.Reset(::dup(area.Handle()));
+}
+
 // Answers one request; the pixels of a read page go into a shared area.
 // `exhausted` tells that the memory cap was reached on the way.
 TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUniqueFd& pixels, bool& exhausted,
@@ -85,6 +125,10 @@ TDecodeReply Answer(const TDecodeRequest& request, const QByteArray& bytes, TUni
         }
         if (request.Operation == TDecodeRequest::CheckImages) {
             reply.Count = CheckImagesHere(formats, bytes, request.Job);
+            return reply;
+        }
+        if (request.Operation == TDecodeRequest::ReadPages) {
+            AnswerPages(request, bytes, reply, pixels, exhausted, spare);
             return reply;
         }
         const TReadImage image = ReadImageHere(formats, bytes, request.Job);

@@ -22,6 +22,22 @@ EImageRefused Damaged(const TImageReadJob& job)
     return EImageRefused(EImageRefused::Damaged, job.FileName);
 }
 
+// The program's graphic of that format over the bitmap; null without a bitmap.
+std::unique_ptr<TDibGraphic> GraphicOver(const TGraphicFormats& formats, const QString& format, TBitmapPtr bitmap)
+{
+    if (!bitmap)
+        return nullptr;
+    auto graphic = formats.CreateForExtension(format);
+    graphic->AdoptBitmap(std::move(bitmap));
+    return graphic;
+}
+
+// A page's refusal as the decoder gave it; one it cannot have given counts as damage.
+int KnownRefusal(qint32 status)
+{
+    return status == EImageRefused::TooLarge || status == EImageRefused::Locked ? status : EImageRefused::Damaged;
+}
+
 } // namespace
 
 struct TImageDecoder::TExchange {
@@ -91,13 +107,13 @@ void TImageDecoder::Stop()
     KillChild(m_child);
 }
 
-TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const QByteArray& bytes)
+TSharedArea TImageDecoder::SharedCopy(const QByteArray& bytes, const TImageReadJob& job)
 {
     if (bytes.isEmpty())
-        throw Damaged(request.Job);
-    TSharedArea input = TSharedArea::Create(bytes.size());
-    std::memcpy(input.Data(), bytes.constData(), size_t(bytes.size()));
-    return Ask(request, input);
+        throw Damaged(job);
+    TSharedArea area = TSharedArea::Create(bytes.size());
+    std::memcpy(area.Data(), bytes.constData(), size_t(bytes.size()));
+    return area;
 }
 
 TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const TSharedArea& input)
@@ -134,31 +150,65 @@ TImageDecoder::TExchange TImageDecoder::Ask(const TDecodeRequest& request, const
 
 TReadImage TImageDecoder::Read(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
 {
+    return Read(formats, SharedCopy(bytes, job), job);
+}
+
+TReadImage TImageDecoder::Read(const TGraphicFormats& formats, const TSharedArea& bytes, const TImageReadJob& job)
+{
     TExchange exchange = Ask({TDecodeRequest::ReadImage, job}, bytes);
     const TDecodeReply& reply = exchange.Reply;
     if (!job.Formats.contains(reply.Format) || !exchange.Pixels.IsValid())
         throw Damaged(job);
-    TBitmapPtr bitmap = BitmapFrom(reply.Page, std::make_shared<TSharedArea>(TSharedArea::Open(std::move(exchange.Pixels))),
-                                   job.Limits);
-    if (!bitmap)
+    auto graphic =
+        GraphicOver(formats, reply.Format,
+                    BitmapFrom(reply.Page, std::make_shared<TSharedArea>(TSharedArea::Open(std::move(exchange.Pixels))),
+                               job.Limits));
+    if (!graphic)
         throw Damaged(job);
-    TReadImage image{reply.Format, formats.CreateForExtension(reply.Format)};
-    image.Graphic->AdoptBitmap(std::move(bitmap));
-    return image;
+    return {reply.Format, std::move(graphic)};
+}
+
+std::vector<TLoadedPage> TImageDecoder::ReadPages(const TGraphicFormats& formats, const TSharedArea& bytes,
+                                                  const TImageReadJob& job, int count)
+{
+    TExchange exchange = Ask({TDecodeRequest::ReadPages, job, count}, bytes);
+    const TDecodeReply& reply = exchange.Reply;
+    if (reply.Pages.isEmpty() || reply.Pages.size() > count)
+        throw Damaged(job);
+    std::shared_ptr<TSharedArea> pixels;
+    if (exchange.Pixels.IsValid())
+        pixels = std::make_shared<TSharedArea>(TSharedArea::Open(std::move(exchange.Pixels)));
+    const bool formatAdmitted = job.Formats.contains(reply.Format);
+    std::vector<TLoadedPage> pages;
+    for (const TPageSlot& slot : reply.Pages) {
+        TLoadedPage& page = pages.emplace_back();
+        if (slot.Status == 0 && formatAdmitted && pixels)
+            page.Graphic = GraphicOver(formats, reply.Format, BitmapFrom(slot.Page, pixels, job.Limits, slot.Offset));
+        if (!page.Graphic)
+            page.Refusal = KnownRefusal(slot.Status);
+    }
+    return pages;
+}
+
+int TImageDecoder::PageCountOf(TDecodeRequest::TOperation operation, const TSharedArea& bytes, const TImageReadJob& job)
+{
+    const int count = Ask({operation, job}, bytes).Reply.Count;
+    if (count < 1)
+        throw Damaged(job);
+    return count;
 }
 
 int TImageDecoder::Count(const QByteArray& bytes, const TImageReadJob& job)
 {
-    const int count = Ask({TDecodeRequest::CountImages, job}, bytes).Reply.Count;
-    if (count < 1)
-        throw Damaged(job);
-    return count;
+    return Count(SharedCopy(bytes, job), job);
+}
+
+int TImageDecoder::Count(const TSharedArea& bytes, const TImageReadJob& job)
+{
+    return PageCountOf(TDecodeRequest::CountImages, bytes, job);
 }
 
 int TImageDecoder::Check(const TSharedArea& bytes, const TImageReadJob& job)
 {
-    const int count = Ask({TDecodeRequest::CheckImages, job}, bytes).Reply.Count;
-    if (count < 1)
-        throw Damaged(job);
-    return count;
+    return PageCountOf(TDecodeRequest::CheckImages, bytes, job);
 }

@@ -2,14 +2,15 @@
 // The program's side of its decoder process: decodes files from outside away from the program.
 
 #include "imaging/decoder/DecoderChannelU.h"
+#include "imaging/decoder/DecoderMessagesU.h"
 #include "imaging/formats/ImageReaderU.h"
 
 #include <QString>
 #include <mutex>
+#include <vector>
 #include <sys/types.h>
 
 class TGraphicFormats;
-struct TDecodeRequest;
 
 // The program's decoder process: files from outside are decoded there, so that a
 // file that crashes a decoder, aborts it or eats its memory is reported as damaged
@@ -29,9 +30,19 @@ public:
     int ReplyTimeoutMs = DefaultReplyTimeoutMs;  // a file that keeps it busy longer is damaged
 
     TReadImage Read(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
+    TReadImage Read(const TGraphicFormats& formats, const TSharedArea& bytes, const TImageReadJob& job);
     int Count(const QByteArray& bytes, const TImageReadJob& job);
+    int Count(const TSharedArea& bytes, const TImageReadJob& job);
+    // Up to `count` pages from job.Index on, in order, read in one trip with the file opened once;
+    // at least one comes back, fewer than asked when their pixels fill an answer.  A page
+    // that does not decode comes back refused and the next ones are still read.
+    std::vector<TLoadedPage> ReadPages(const TGraphicFormats& formats, const TSharedArea& bytes,
+                                       const TImageReadJob& job, int count);
     // Every page decoded, none handed back: the page count of a file that decodes whole.
     int Check(const TSharedArea& bytes, const TImageReadJob& job);
+
+    // The file's bytes in a shared area, as the decoder takes them; no bytes are a damaged file.
+    static TSharedArea SharedCopy(const QByteArray& bytes, const TImageReadJob& job);
 
     pid_t ProcessId() const { return m_child; }  // -1 while none runs
 
@@ -42,8 +53,8 @@ public:
 
 private:
     struct TExchange;
-    TExchange Ask(const TDecodeRequest& request, const QByteArray& bytes);
     TExchange Ask(const TDecodeRequest& request, const TSharedArea& input);
+    int PageCountOf(TDecodeRequest::TOperation operation, const TSharedArea& bytes, const TImageReadJob& job);
     void Start();
     void Stop();
     bool IsRunning();

@@ -164,6 +164,79 @@ std::optional<TImageHeader> TDibGraphic::ReadHeader(const QByteArray& bytes, int
     return header;
 }
 
+namespace {
+
+// Each image read as a single read of the bytes would read it.
+class TDibPagesAgain : public TDibPages {
+public:
+    TDibPagesAgain(const TDibGraphic& reader, const QByteArray& bytes) : m_reader(reader), m_bytes(bytes) {}
+    std::optional<TImageHeader> ReadHeader(int index) override { return m_reader.ReadHeader(m_bytes, index); }
+    void Load(TDibGraphic& into, int index) override { into.LoadFromBytes(m_bytes, index); }
+
+private:
+    const TDibGraphic& m_reader;
+    const QByteArray m_bytes;
+};
+
+// Headers come from a handle that decodes no pixels, pages from another: a header is
+// checked before its pixels are decoded.
+class TFreeImagePages : public TDibPages {
+public:
+    TFreeImagePages(FREE_IMAGE_FORMAT format, const QByteArray& bytes)
+        : m_headerMemory(bytes), m_pixelMemory(bytes),
+          m_headers(FreeImage_LoadMultiBitmapFromMemory(format, m_headerMemory.Handle(), FIF_LOAD_NOPIXELS)),
+          m_pixels(FreeImage_LoadMultiBitmapFromMemory(format, m_pixelMemory.Handle()))
+    {
+    }
+    ~TFreeImagePages() override
+    {
+        for (FIMULTIBITMAP* file : {m_headers, m_pixels})
+            if (file)
+                FreeImage_CloseMultiBitmap(file);
+    }
+
+    std::optional<TImageHeader> ReadHeader(int index) override
+    {
+        TakeFreeImageMessage();
+        FIBITMAP* page = m_headers ? FreeImage_LockPage(m_headers, index) : nullptr;
+        if (!page)
+            throw EImagingError(FailureText(QStringLiteral("Unable to read the header of image %1 of a multi-page file").arg(index + 1)));
+        const TImageHeader header{int(FreeImage_GetWidth(page)), int(FreeImage_GetHeight(page)), int(FreeImage_GetBPP(page))};
+        FreeImage_UnlockPage(m_headers, page, FALSE);
+        return header;
+    }
+
+    void Load(TDibGraphic& into, int index) override
+    {
+        TakeFreeImageMessage();
+        FIBITMAP* page = m_pixels ? FreeImage_LockPage(m_pixels, index) : nullptr;
+        TBitmapPtr loaded(page ? FreeImage_Clone(page) : nullptr);
+        if (page)
+            FreeImage_UnlockPage(m_pixels, page, FALSE);
+        if (!loaded)
+            throw EImagingError(FailureText(QStringLiteral("Unable to read image %1 of a multi-page file").arg(index + 1)));
+        into.AdoptBitmap(std::move(loaded));
+    }
+
+private:
+    TFreeImageMemory m_headerMemory;  // one each: a handle keeps its own place in the bytes
+    TFreeImageMemory m_pixelMemory;
+    FIMULTIBITMAP* m_headers;
+    FIMULTIBITMAP* m_pixels;
+};
+
+} // namespace
+
+std::unique_ptr<TDibPages> OpenFreeImagePages(FREE_IMAGE_FORMAT format, const QByteArray& bytes)
+{
+    return std::make_unique<TFreeImagePages>(format, bytes);
+}
+
+std::unique_ptr<TDibPages> TDibGraphic::OpenPages(const QByteArray& bytes) const
+{
+    return std::make_unique<TDibPagesAgain>(*this, bytes);
+}
+
 QByteArray TDibGraphic::EncodeToBytes() const
 {
     if (!m_dib)

@@ -19,6 +19,21 @@ struct TImageHeader {
     qint64 PixelBytes() const;  // the decoded bitmap's size, rows padded to 32 bits
 };
 
+class TDibGraphic;
+
+// A file's images read one after another.  The bytes stay the caller's and outlive this.
+class TDibPages {
+public:
+    virtual ~TDibPages() = default;
+    // As TDibGraphic::ReadHeader and LoadFromBytes for that image.
+    virtual std::optional<TImageHeader> ReadHeader(int index) = 0;
+    virtual void Load(TDibGraphic& into, int index) = 0;
+};
+
+// A multi-page FreeImage file opened once for all its pages (reopening it for each page
+// costs more than decoding a Group 4 page).
+std::unique_ptr<TDibPages> OpenFreeImagePages(FREE_IMAGE_FORMAT format, const QByteArray& bytes);
+
 // One image of the imaging kit: the pixels (a FreeImage bitmap) with their
 // resolution.  The class of an object names the file format it reads and
 // writes; the base class reads and writes nothing itself.
@@ -54,6 +69,8 @@ public:
     // The size of one image without decoding it; empty when the format cannot tell
     // without decoding.  Bytes that have no readable header raise EImagingError.
     virtual std::optional<TImageHeader> ReadHeader(const QByteArray& bytes, int index = 0) const;
+    // The images of the bytes for reading in turn; the base class reads the bytes afresh for each.
+    virtual std::unique_ptr<TDibPages> OpenPages(const QByteArray& bytes) const;
 
     // Writing: the image alone (the first page), then further pages where the format has pages.
     virtual void SaveToStream(QIODevice& stream);

@@ -11,6 +11,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+
 // ---- TTiffGraphic
 
 TTiffCompression TTiffGraphic::CompressionFor(int bitsPerPixel)
@@ -228,6 +230,41 @@ int TGraphicFormats::ImageCount(const QByteArray& bytes, const TImageSource& sou
 std::unique_ptr<TDibGraphic> TGraphicFormats::Load(const QByteArray& bytes, const TImageSource& source, int index) const
 {
     return TImageDecoder::Instance().Read(*this, bytes, JobFor(source, index)).Graphic;
+}
+
+void TGraphicFormats::LoadPages(const QByteArray& bytes, const TImageSource& source, const TPageTaker& take) const
+{
+    TImageDecoder& decoder = TImageDecoder::Instance();
+    TImageReadJob job = JobFor(source, 0);
+    const TSharedArea file = TImageDecoder::SharedCopy(bytes, job);
+    const int count = decoder.Count(file, job);
+    while (job.Index < count) {
+        const int asked = std::min(count - job.Index, PagesPerTrip);
+        std::vector<TLoadedPage> pages;
+        try {
+            pages = decoder.ReadPages(*this, file, job, asked);
+        } catch (const EImageRefused&) {
+            // A page among them ended the decoder or kept it too long: each is read alone
+            // so that only that one is left out.
+            pages = LoadPagesOneByOne(file, job, asked);
+        }
+        for (TLoadedPage& page : pages)
+            if (!take(job.Index++, count, std::move(page)))
+                return;
+    }
+}
+
+std::vector<TLoadedPage> TGraphicFormats::LoadPagesOneByOne(const TSharedArea& file, TImageReadJob job, int count) const
+{
+    std::vector<TLoadedPage> pages;
+    for (const int last = job.Index + count; job.Index < last; ++job.Index) {
+        try {
+            pages.push_back({TImageDecoder::Instance().Read(*this, file, job).Graphic});
+        } catch (const EImageRefused& refused) {
+            pages.push_back({nullptr, refused.Reason});
+        }
+    }
+    return pages;
 }
 
 int TGraphicFormats::CheckImages(const TSharedArea& bytes, const TImageSource& source) const

@@ -24,6 +24,7 @@ public:
 
 protected:
     FREE_IMAGE_FORMAT FreeImageFormat() const override { return FIF_TIFF; }
+    std::unique_ptr<TDibPages> OpenPages(const QByteArray& bytes) const override { return OpenFreeImagePages(FIF_TIFF, bytes); }
     int SaveFlags() const override;
 };
 
@@ -131,6 +132,12 @@ public:
     // naming the file; a name of no registered format raises the unsupported-format error.
     int ImageCount(const QByteArray& bytes, const TImageSource& source) const;
     std::unique_ptr<TDibGraphic> Load(const QByteArray& bytes, const TImageSource& source, int index = 0) const;
+    // The file's pages one after another, the bytes handed to the decoder process once and
+    // several pages read on each trip there: `take`(index, count, page) gets each in order and
+    // stops them with false.  A page that does not decode comes with its refusal and the rest
+    // go on; a file that cannot be read at all raises as ImageCount does.
+    using TPageTaker = std::function<bool(int index, int count, TLoadedPage page)>;
+    void LoadPages(const QByteArray& bytes, const TImageSource& source, const TPageTaker& take) const;
     // Every page decoded and let go, as an import checks a file before storing it: its page count.
     int CheckImages(const TSharedArea& bytes, const TImageSource& source) const;
     int FileImageCount(const QString& fileName) const;
@@ -148,6 +155,11 @@ private:
     const TEntry* Find(const QString& extension) const;
     QByteArray ReadRegisteredFile(const QString& fileName) const;
     TImageReadJob JobFor(const TImageSource& source, int index) const;
+    std::vector<TLoadedPage> LoadPagesOneByOne(const TSharedArea& file, TImageReadJob job, int count) const;
+
+    // Pages asked of the decoder per trip; few, since the pages of a trip that fails
+    // are read again one by one.
+    static constexpr int PagesPerTrip = 16;
 
     std::vector<TEntry> m_entries;
 };

@@ -51,21 +51,41 @@ void CheckLimits(const TImageReadJob& job, const TImageHeader& header)
 
 } // namespace
 
-TReadImage ReadImageHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
+TImagePagesHere::TImagePagesHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job,
+                                 bool openOnce)
+    : m_formats(formats), m_job(job), m_reader(ReaderAmong(formats, bytes, job))
 {
-    TReadImage image = ReaderAmong(formats, bytes, job);
-    auto* drawn = dynamic_cast<TPdfGraphic*>(image.Graphic.get());
-    if (drawn && job.RenderDotsPerInch > 0)
-        drawn->ReadDotsPerInch = job.RenderDotsPerInch;
-    Guarded(job, [&] {
-        if (const auto header = image.Graphic->ReadHeader(bytes, job.Index))
-            CheckLimits(job, *header);
-        image.Graphic->LoadFromBytes(bytes, job.Index);
+    DrawAtJobResolution(*m_reader.Graphic);
+    m_pages = openOnce ? m_reader.Graphic->OpenPages(bytes) : m_reader.Graphic->TDibGraphic::OpenPages(bytes);
+}
+
+TImagePagesHere::~TImagePagesHere() = default;
+
+void TImagePagesHere::DrawAtJobResolution(TDibGraphic& graphic) const
+{
+    auto* drawn = dynamic_cast<TPdfGraphic*>(&graphic);
+    if (drawn && m_job.RenderDotsPerInch > 0)
+        drawn->ReadDotsPerInch = m_job.RenderDotsPerInch;
+}
+
+TReadImage TImagePagesHere::Read(int index)
+{
+    TReadImage image{m_reader.Format, m_formats.CreateForExtension(m_reader.Format)};
+    DrawAtJobResolution(*image.Graphic);
+    Guarded(m_job, [&] {
+        if (const auto header = m_pages->ReadHeader(index))
+            CheckLimits(m_job, *header);
+        m_pages->Load(*image.Graphic, index);
         return 0;
     });
     // Formats whose header tells nothing are checked once decoded.
-    CheckLimits(job, {image.Graphic->Width(), image.Graphic->Height(), image.Graphic->BitsPerPixel()});
+    CheckLimits(m_job, {image.Graphic->Width(), image.Graphic->Height(), image.Graphic->BitsPerPixel()});
     return image;
+}
+
+TReadImage ReadImageHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)
+{
+    return TImagePagesHere(formats, bytes, job, false).Read(job.Index);
 }
 
 int CountImagesHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job)

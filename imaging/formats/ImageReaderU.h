@@ -33,7 +33,32 @@ struct TReadImage {
     std::unique_ptr<TDibGraphic> Graphic;
 };
 
+// One page of a file read with others: the page, or why it was left out.
+struct TLoadedPage {
+    std::unique_ptr<TDibGraphic> Graphic; // null when the page was left out
+    int Refusal = 0;                      // then the EImageRefused reason
+};
+
 // Decoding in the calling process.  Only the decoder process runs these on bytes
 // from outside; both raise EImageRefused for damaged or oversized content.
 TReadImage ReadImageHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);
+// The pages of one file decoded one after another in the calling process, the file
+// opened once; each page checked and read as ReadImageHere reads it.  The bytes outlive this.
+class TImagePagesHere {
+public:
+    // `openOnce` false: each page read as a single read of the bytes reads it.
+    TImagePagesHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job,
+                    bool openOnce = true);
+    ~TImagePagesHere();
+    TReadImage Read(int index);
+
+private:
+    void DrawAtJobResolution(TDibGraphic& graphic) const;
+
+    const TGraphicFormats& m_formats;
+    const TImageReadJob m_job;
+    TReadImage m_reader;
+    std::unique_ptr<TDibPages> m_pages;
+};
+
 int CountImagesHere(const TGraphicFormats& formats, const QByteArray& bytes, const TImageReadJob& job);

@@ -10,10 +10,13 @@
 #include "imaging/decoder/ImageDecoderU.h"
 #include "imaging/ImagingErrorU.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <numeric>
 
 namespace {
 
@@ -61,6 +64,41 @@ pid_t CurrentWorker()
     return WorkerOf(TImageDecoder::Instance().ProcessId());
 }
 
+// A multi-page TIFF of pattern pages of a few sizes, page `seed` drawn with that seed.
+QByteArray PatternTiff(int pages)
+{
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    TTiffGraphic writer;
+    for (int seed = 0; seed < pages; ++seed) {
+        writer.Assign(PatternGraphic(40 + seed % 3, 30 + seed % 5, QImage::Format_RGB32, seed));
+        if (seed == 0)
+            writer.SaveToStream(file);
+        else
+            writer.AppendToStream(file);
+    }
+    return file.data();
+}
+
+// Page `page` (from 0) of a little-endian TIFF declares a width past the limits.
+void WidenTiffPage(QByteArray& tiff, int page)
+{
+    const auto at16 = [&](qint64 offset) {
+        return qFromLittleEndian<quint16>(tiff.constData() + offset);
+    };
+    const auto at32 = [&](qint64 offset) {
+        return qFromLittleEndian<quint32>(tiff.constData() + offset);
+    };
+    quint32 directory = at32(4);
+    for (int skip = 0; skip < page; ++skip)
+        directory = at32(directory + 2 + at16(directory) * 12);
+    for (int entry = 0; entry < at16(directory); ++entry) {
+        char* field = tiff.data() + directory + 2 + entry * 12;
+        if (qFromLittleEndian<quint16>(field) == 256) // ImageWidth, a short or a long
+            qToLittleEndian<quint32>(60000, field + 8);
+    }
+}
+
 // Reads the imaging settings from a settings file holding these lines of its "Imaging" group.
 void ReadImagingSettings(const QString& lines)
 {
@@ -84,6 +122,7 @@ private Q_SLOTS:
     void aDecoderThatDiesIsStartedAgain();
     void oneWorkerDecodesFileAfterFile();
     void pagesComeBackWholeWhateverTheirSizes();
+    void pagesOfAFileComeInOrderPastADamagedOne();
     void aWorkerThatDiesIsReplacedForTheNextFile_data();
     void aWorkerThatDiesIsReplacedForTheNextFile();
     void decoderMemoryIsCapped();
@@ -169,6 +208,39 @@ void TstDecoder::pagesComeBackWholeWhateverTheirSizes()
         const auto page = Formats().Load(png.SaveToBytes(), {"page.png", {}, {}});
         QCOMPARE(Comparable(*page), Comparable(expected));
     }
+}
+
+// The file goes to the decoder once and its pages come back several to a trip: every page
+// whole and in its place, the damaged one named and the pages after it still read.
+void TstDecoder::pagesOfAFileComeInOrderPastADamagedOne()
+{
+    constexpr int pages = 21; // more than one trip takes
+    constexpr int damaged = 9;
+    QByteArray tiff = PatternTiff(pages);
+    WidenTiffPage(tiff, damaged);
+    const pid_t worker = (Formats().Load(PngPage(), {"before.png", {}, {}}), CurrentWorker());
+
+    QList<int> indexes;
+    Formats().LoadPages(tiff, {"stack.tif", {}, {}}, [&](int index, int count, TLoadedPage page) {
+        indexes << index;
+        [&] {
+            QCOMPARE(count, pages);
+            if (index == damaged) {
+                QVERIFY(!page.Graphic);
+                QCOMPARE(page.Refusal, int(EImageRefused::TooLarge));
+                return;
+            }
+            QVERIFY(page.Graphic);
+            const TDibGraphic expected = PatternGraphic(40 + index % 3, 30 + index % 5, QImage::Format_RGB32, index);
+            QCOMPARE(Comparable(*page.Graphic), Comparable(expected));
+        }();
+        return !QTest::currentTestFailed();
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    QList<int> everyPage(pages);
+    std::iota(everyPage.begin(), everyPage.end(), 0);
+    QCOMPARE(indexes, everyPage);
+    QCOMPARE(CurrentWorker(), worker); // a page refused is no worker lost
 }
 
 void TstDecoder::aWorkerThatDiesIsReplacedForTheNextFile_data()
