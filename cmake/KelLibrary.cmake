@@ -50,6 +50,8 @@ function(kel_folder_tests folder)
   set(program tests_${folder})
   add_executable(${program} ${tests})
   target_link_libraries(${program} PRIVATE kel_testsupport ${ARG_LIBS} Qt6::Test)
+  # Files compiled in batches, as the libraries are: file-local names must differ across a folder.
+  set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(ARG_DEPENDS)
     add_dependencies(${program} ${ARG_DEPENDS})
   endif()

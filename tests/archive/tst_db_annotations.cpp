@@ -10,8 +10,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(TAnnotationMark)
-
 namespace {
 const QString Marks = QStringLiteral("{archive}.VYPROJ_DOCS_FILES_ANNOTATION");
 

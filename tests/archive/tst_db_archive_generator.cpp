@@ -11,7 +11,7 @@
 #include <QSet>
 
 namespace {
-qlonglong scalar(TKelConnection& connection, const QString& text)
+qlonglong generatedCount(TKelConnection& connection, const QString& text)
 {
     return KelScalar(connection, text).toLongLong();
 }
@@ -47,19 +47,19 @@ private Q_SLOTS:
         QCOMPARE(counts.documents, 1234);
         QCOMPARE(counts.files, 1234 * 3);
         QCOMPARE(counts.projects, 25);
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")), counts.projects);
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS")), counts.documents);
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS")), counts.files);
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS WHERE FILE_CO <> 3")), 0);
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE length(BIN_ON_DB) <> 100")), 0);
-        QCOMPARE(scalar(connection, QStringLiteral(
+        QCOMPARE(generatedCount(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJECTS")), counts.projects);
+        QCOMPARE(generatedCount(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS")), counts.documents);
+        QCOMPARE(generatedCount(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS")), counts.files);
+        QCOMPARE(generatedCount(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS WHERE FILE_CO <> 3")), 0);
+        QCOMPARE(generatedCount(connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE length(BIN_ON_DB) <> 100")), 0);
+        QCOMPARE(generatedCount(connection, QStringLiteral(
                      "SELECT count(DISTINCT ID) FROM (SELECT ID FROM {archive}.VYPROJECTS UNION ALL SELECT ID FROM {archive}.VYPROJ_DOCS "
                      "UNION ALL SELECT ID FROM {archive}.VYPROJ_DOCS_FOLDERS) K")),
                  counts.projects + counts.documents + counts.files);
         // Every project sits in the tree.
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.V_PROJECTS")), counts.projects);
+        QCOMPARE(generatedCount(connection, QStringLiteral("SELECT count(*) FROM {archive}.V_PROJECTS")), counts.projects);
         // Every document is searchable as written, without a rebuild of the index.
-        QCOMPARE(scalar(connection, QStringLiteral("SELECT count(*) FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID IS NULL")),
+        QCOMPARE(generatedCount(connection, QStringLiteral("SELECT count(*) FROM {archive}.FULLSEARCH_MASTER WHERE MASTERID IS NULL")),
                  counts.documents);
         const QVariant last = KelScalar(connection, QStringLiteral("SELECT ID FROM {archive}.VYPROJ_DOCS WHERE NO = '1234'"));
         QCOMPARE(KelDocumentsFound(connection, QStringLiteral("وثيقه 1234")), QStringList {last.toString()});

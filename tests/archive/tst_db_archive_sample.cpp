@@ -17,7 +17,7 @@
 #include <poppler-qt6.h>
 
 namespace {
-QVariantList column(TKelConnection& connection, const QString& text)
+QVariantList sampleColumn(TKelConnection& connection, const QString& text)
 {
     QSqlQuery query = connection.exec(text);
     QVariantList values;
@@ -26,9 +26,9 @@ QVariantList column(TKelConnection& connection, const QString& text)
     return values;
 }
 
-qlonglong scalar(TKelConnection& connection, const QString& text)
+qlonglong sampleCount(TKelConnection& connection, const QString& text)
 {
-    const QVariantList values = column(connection, text);
+    const QVariantList values = sampleColumn(connection, text);
     return values.isEmpty() ? 0 : values.first().toLongLong();
 }
 
@@ -89,30 +89,30 @@ private Q_SLOTS:
 
     void filledArchiveIsRefused()
     {
-        const qlonglong documents = scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS"));
+        const qlonglong documents = sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS"));
         QVERIFY_THROWS_EXCEPTION(EKelError, KelFillSampleArchive(*m_connection));
-        QCOMPARE(scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS")), documents);
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS")), documents);
     }
 
     void projectTreeIsThreeLevelsOfArabicNames()
     {
-        QCOMPARE(scalar(*m_connection, QStringLiteral("SELECT max(lvl) FROM {archive}.V_PROJECTS")), 3);
-        QVERIFY(scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.V_PROJECTS WHERE lvl = 1")) >= 2);
-        for (const QVariant& name : column(*m_connection, QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS")))
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral("SELECT max(lvl) FROM {archive}.V_PROJECTS")), 3);
+        QVERIFY(sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.V_PROJECTS WHERE lvl = 1")) >= 2);
+        for (const QVariant& name : sampleColumn(*m_connection, QStringLiteral("SELECT NAME FROM {archive}.VYPROJECTS")))
             QVERIFY2(isArabic(name.toString()), qPrintable(name.toString()));
     }
 
     void templatesAtDifferentLevelsCoverTheirDocuments()
     {
-        const QVariantList levels = column(*m_connection, QStringLiteral(
+        const QVariantList levels = sampleColumn(*m_connection, QStringLiteral(
             "SELECT T.lvl FROM {archive}.T_METADATA M JOIN {archive}.V_PROJECTS T ON T.ID = M.PROJID WHERE M.PARENTID IS NULL"));
         QCOMPARE(levels.size(), 2);
         QVERIFY(levels.at(0) != levels.at(1));
-        QCOMPARE(scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.T_METADATA WHERE PARENTID IS NOT NULL")), 1);
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.T_METADATA WHERE PARENTID IS NOT NULL")), 1);
 
         // Every document whose project resolves to a template has its data row there.
-        const QVariantList documents = column(*m_connection, QStringLiteral("SELECT ID FROM {archive}.VYPROJ_DOCS ORDER BY ID"));
-        const QVariantList projects = column(*m_connection, QStringLiteral("SELECT PROJID FROM {archive}.VYPROJ_DOCS ORDER BY ID"));
+        const QVariantList documents = sampleColumn(*m_connection, QStringLiteral("SELECT ID FROM {archive}.VYPROJ_DOCS ORDER BY ID"));
+        const QVariantList projects = sampleColumn(*m_connection, QStringLiteral("SELECT PROJID FROM {archive}.VYPROJ_DOCS ORDER BY ID"));
         int withTemplate = 0, without = 0, detailRows = 0;
         for (qsizetype i = 0; i < documents.size(); ++i) {
             QSqlQuery found = m_connection->run(QStringLiteral("archive.template_of_project"),
@@ -150,17 +150,17 @@ private Q_SLOTS:
 
     void documentsCarryStatusesAndSecrecy()
     {
-        const qlonglong documents = scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS"));
+        const qlonglong documents = sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS"));
         QVERIFY(documents >= 45 && documents <= 60);
-        QVERIFY(scalar(*m_connection, QStringLiteral("SELECT count(DISTINCT ZSTATUSID) FROM {archive}.VYPROJ_DOCS")) >= 3);
-        QVERIFY(scalar(*m_connection, QStringLiteral("SELECT count(DISTINCT ZSECRETID) FROM {archive}.VYPROJ_DOCS")) >= 3);
-        QCOMPARE(scalar(*m_connection, QStringLiteral(
+        QVERIFY(sampleCount(*m_connection, QStringLiteral("SELECT count(DISTINCT ZSTATUSID) FROM {archive}.VYPROJ_DOCS")) >= 3);
+        QVERIFY(sampleCount(*m_connection, QStringLiteral("SELECT count(DISTINCT ZSECRETID) FROM {archive}.VYPROJ_DOCS")) >= 3);
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral(
                      "SELECT count(*) FROM {archive}.VYPROJ_DOCS D LEFT JOIN {archive}.ZDOC_STATUS S ON S.ID = D.ZSTATUSID "
                      "LEFT JOIN {archive}.ZDOC_SECRET C ON C.ID = D.ZSECRETID WHERE S.NAME IS NULL OR C.NAME IS NULL")), 0);
         // Stamped with the built-in administrator, as no user was named.
-        QCOMPARE(column(*m_connection, QStringLiteral("SELECT DISTINCT VYCRT_USER FROM {archive}.VYPROJ_DOCS")),
+        QCOMPARE(sampleColumn(*m_connection, QStringLiteral("SELECT DISTINCT VYCRT_USER FROM {archive}.VYPROJ_DOCS")),
                  QVariantList{QStringLiteral("المدير")});
-        QCOMPARE(scalar(*m_connection, QStringLiteral(
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral(
                      "SELECT count(*) FROM {archive}.VYPROJ_DOCS D WHERE FILE_CO <> (SELECT count(*) FROM "
                      "{archive}.VYPROJ_DOCS_FOLDERS F WHERE F.DOCID = D.ID AND F.ISFOLDER = 0) OR FILE_CO = 0")), 0);
     }
@@ -190,7 +190,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(kinds, QSet<QString>({"image/tiff", "image/jpeg", "image/png", "application/pdf", "text/plain"}));
-        QVERIFY(scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 1 "
+        QVERIFY(sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ISFOLDER = 1 "
                                                      "AND FILE_MIME = 'null' AND FILE_EXT = 'null'")) > 0);
     }
 
@@ -213,13 +213,13 @@ private Q_SLOTS:
     void annotationsOfEveryKind()
     {
         for (int kind = 1; kind <= 5; ++kind)
-            QVERIFY2(scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION "
+            QVERIFY2(sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION "
                                                           "WHERE ZANNOTATION_TYPE_ID = %1").arg(kind)) >= 2,
                      qPrintable(QString::number(kind)));
-        QCOMPARE(scalar(*m_connection, QStringLiteral(
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral(
                      "SELECT count(*) FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION A LEFT JOIN {archive}.VYPROJ_DOCS_FOLDERS F "
                      "ON F.ID = A.DOC_FILEID WHERE F.FILE_MIME NOT LIKE 'image/%' OR F.ID IS NULL")), 0);
-        for (const QVariant& picture : column(*m_connection, QStringLiteral(
+        for (const QVariant& picture : sampleColumn(*m_connection, QStringLiteral(
                  "SELECT FDATA FROM {archive}.VYPROJ_DOCS_FILES_ANNOTATION WHERE ZANNOTATION_TYPE_ID = 5")))
             QVERIFY(!QImage::fromData(picture.toByteArray(), "BMP").isNull());
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
     void linesLoadAsTheDefaultDiagonal()
     {
         int lines = 0;
-        for (const QVariant& file : column(*m_connection, QStringLiteral("SELECT DISTINCT DOC_FILEID FROM "
+        for (const QVariant& file : sampleColumn(*m_connection, QStringLiteral("SELECT DISTINCT DOC_FILEID FROM "
                                                                          "{archive}.VYPROJ_DOCS_FILES_ANNOTATION")))
             for (const TAnnotationMark& mark : TAnnotationStore(*m_connection).Load(file))
                 if (mark.Kind == TMarkKind::Line) {
@@ -239,19 +239,19 @@ private Q_SLOTS:
 
     void mailForThreeRecipientsWithMixedFlags()
     {
-        QCOMPARE(scalar(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.MAIL")), 30);
-        QCOMPARE(scalar(*m_connection, QStringLiteral("SELECT count(DISTINCT MAILTO) FROM {archive}.MAIL")), 3);
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral("SELECT count(*) FROM {archive}.MAIL")), 30);
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral("SELECT count(DISTINCT MAILTO) FROM {archive}.MAIL")), 3);
         for (const char* flag : {"MAILATTACHEMENT", "MAILISREAD", "MAILISIMPORTANT", "MAILISMARKED"})
-            QCOMPARE(column(*m_connection, QStringLiteral("SELECT DISTINCT %1 FROM {archive}.MAIL ORDER BY 1").arg(QLatin1String(flag))),
+            QCOMPARE(sampleColumn(*m_connection, QStringLiteral("SELECT DISTINCT %1 FROM {archive}.MAIL ORDER BY 1").arg(QLatin1String(flag))),
                      QVariantList({QStringLiteral("no"), QStringLiteral("yes")}));
     }
 
     void everyDocumentHasArabicSearchText()
     {
-        QCOMPARE(scalar(*m_connection, QStringLiteral(
+        QCOMPARE(sampleCount(*m_connection, QStringLiteral(
                      "SELECT count(*) FROM {archive}.VYPROJ_DOCS D WHERE NOT EXISTS "
                      "(SELECT 1 FROM {archive}.FULLSEARCH_MASTER S WHERE S.MASTERID = D.ID)")), 0);
-        for (const QVariant& text : column(*m_connection, QStringLiteral("SELECT MTEXT FROM {archive}.FULLSEARCH_MASTER")))
+        for (const QVariant& text : sampleColumn(*m_connection, QStringLiteral("SELECT MTEXT FROM {archive}.FULLSEARCH_MASTER")))
             QVERIFY(isArabic(text.toString()));
     }
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
     void documentsAreFoundByTheirTemplateValues()
     {
         QStringList senders;
-        for (const QVariant& id : column(*m_connection, QStringLiteral(
+        for (const QVariant& id : sampleColumn(*m_connection, QStringLiteral(
                  "SELECT ID FROM {archive}.TPL_LETTER WHERE SENDER = 'ديوان الوزير' ORDER BY ID")))
             senders << id.toString();
         QVERIFY(!senders.isEmpty());

@@ -4,7 +4,7 @@
 #include "KelRunCommandU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
-#include "tests/imaging/ImagingTestSupport.h"
+#include "KelTestStacksU.h"
 #include "tests/imaging/SaneTestConfig.h"
 
 #include "archive/FileExtractU.h"
@@ -25,28 +25,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-std::unique_ptr<TDibGraphic> Page(bool blank)
-{
-    return StripedSheet(160, 80, blank);
-}
-
-// A stack of `count` sheets from memory; the numbers in `blank` (from 1) are blank sheets.  With
-// `failAt`, that sheet jams instead of arriving.  Counts in `enabledDuring` the sheets that arrived
-// while the scanning window could be used.
-TPageAcquirer Stack(int count, QList<int> blank, int failAt = 0, int* enabledDuring = nullptr)
-{
-    return [=](TScanInfo& info, const TScannedPageEvent& onPage, QObject* context) {
-        for (int sheet = 1; sheet <= count; ++sheet) {
-            if (sheet == failAt)
-                throw EImagingError(QStringLiteral("Document feeder jammed"));
-            if (enabledDuring && qobject_cast<QWidget*>(context)->isEnabled())
-                ++*enabledDuring;
-            onPage(context, Page(blank.contains(sheet)), 200, info, 200);
-        }
-    };
-}
-} // namespace
 
 class TestMultiScan : public QObject, public TKelAppFixture<> {
     Q_OBJECT
@@ -143,7 +121,7 @@ private Q_SLOTS:
         QWidget window;
         TMultiPageScan scan(db(), 1001, withDocument ? QVariant(2000) : QVariant());
         int enabledDuring = 0;
-        scan.Run(output(), &window, Stack(sheets, blank, 0, &enabledDuring));
+        scan.Run(output(), &window, KelStackFromMemory(sheets, blank, 0, &enabledDuring));
         QCOMPARE(enabledDuring, 0);
         QVERIFY(window.isEnabled());
         QVariantList documents {2000};
@@ -160,7 +138,7 @@ private Q_SLOTS:
     {
         QWidget window;
         TMultiPageScan scan(db(), 1001, 2000);
-        scan.Run(output(), &window, Stack(2, {2}));
+        scan.Run(output(), &window, KelStackFromMemory(2, {2}));
         QCOMPARE(scan.NewDocuments().size(), 1);
         QSqlQuery document = db().exec(
             QStringLiteral("SELECT NAME, ZSTATUSID, ISDELETED, PROJID FROM {archive}.VYPROJ_DOCS WHERE ID = ?"),
@@ -189,7 +167,7 @@ private Q_SLOTS:
         QWidget window;
         TMultiPageScan scan(db(), 1001, 2000);
         try {
-            scan.Run(output(), &window, Stack(10, {}, 6));
+            scan.Run(output(), &window, KelStackFromMemory(10, {}, 6));
             QFAIL("a jam went unreported");
         } catch (const EKelError& error) {
             QCOMPARE(error.message(), TMultiPageScan::PageFailure.arg(6).arg(QStringLiteral("Document feeder jammed")));
@@ -204,7 +182,7 @@ private Q_SLOTS:
         QWidget window;
         TMultiPageScan scan(db(), 1001, 2000);
         QList<int> seen;
-        scan.Run(output(QStringLiteral("stack.pdf")), &window, Stack(10, {}), [&seen](int pages) {
+        scan.Run(output(QStringLiteral("stack.pdf")), &window, KelStackFromMemory(10, {}), [&seen](int pages) {
             seen << pages;
             return pages < 3;
         });
@@ -227,7 +205,7 @@ private Q_SLOTS:
             for (int sheet = 1; sheet <= 10; ++sheet) {
                 if (sheet == StopAt)
                     pressed = pressStopButton();
-                onPage(context, Page(false), 200, info, 200);
+                onPage(context, KelScannedSheet(false), 200, info, 200);
             }
         };
         storeAfterReview();
@@ -264,7 +242,7 @@ private Q_SLOTS:
         m_screen = std::make_unique<Tzprojectdocsf>();
         m_screen->InitScreen();
         QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
-        m_screen->ScanAcquirer = Stack(5, {3});
+        m_screen->ScanAcquirer = KelStackFromMemory(5, {3});
         storeAfterReview();
         m_dialogs->answerFile(output());
         run(QStringLiteral("مسح عدة صور"));

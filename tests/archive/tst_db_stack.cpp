@@ -6,7 +6,7 @@
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
-#include "tests/imaging/ImagingTestSupport.h"
+#include "KelTestStacksU.h"
 #include "tests/imaging/SaneTestConfig.h"
 
 #include "archive/MultiScanU.h"
@@ -27,14 +27,6 @@
 #include <QtTest>
 
 namespace {
-// A 200 dpi black-and-white sheet, as the scanner gives it.
-std::unique_ptr<TDibGraphic> Sheet(bool blank)
-{
-    auto page = StripedSheet(160, 80, blank);
-    page->SetResolution(200, 200);
-    return page;
-}
-
 // A multi-page Group 4 TIFF of `count` sheets; the numbers in `blank` (from 1) are blank sheets.
 void WriteTiff(const QString& path, int count, const QList<int>& blank)
 {
@@ -42,7 +34,7 @@ void WriteTiff(const QString& path, int count, const QList<int>& blank)
     QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
     TTiffGraphic writer;
     for (int sheet = 1; sheet <= count; ++sheet) {
-        writer.Assign(*Sheet(blank.contains(sheet)));
+        writer.Assign(*KelScannedSheet(blank.contains(sheet)));
         ApplyArchiveSaveOptions(writer);
         if (sheet == 1)
             writer.SaveToStream(file);
@@ -98,14 +90,6 @@ const QByteArray LockedPdf(
     "trailer<</Root 1 0 R/Encrypt 4 0 R/ID[<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>]>>\n"
     "%%EOF\n");
 
-// Pages of a stack from memory, as the scanner hands them over.
-TPageAcquirer Stack(int count, QList<int> blank)
-{
-    return [=](TScanInfo& info, const TScannedPageEvent& onPage, QObject* context) {
-        for (int sheet = 1; sheet <= count; ++sheet)
-            onPage(context, Sheet(blank.contains(sheet)), 200, info, 200);
-    };
-}
 } // namespace
 
 class TestStack : public QObject, public TKelAppFixture<> {
@@ -331,7 +315,7 @@ private Q_SLOTS:
         QWidget window;
         TMultiPageScan scan(db(), 1001, 2000);
         scan.Review = true;
-        scan.Run(path(QStringLiteral("scan.tif")), &window, Stack(10, {4, 8}));
+        scan.Run(path(QStringLiteral("scan.tif")), &window, KelStackFromMemory(10, {4, 8}));
         QCOMPARE(storedPages(), 0);
         QCOMPARE(scan.Stack().Breaks(), (QList<int> {3, 7}));
         QVERIFY(scan.Stack().MoveBreak(7, 6));
@@ -344,7 +328,7 @@ private Q_SLOTS:
     {
         m_sane.Write(QStringLiteral("Grid"));
         openWorkspace();
-        m_screen->ScanAcquirer = Stack(6, {4});
+        m_screen->ScanAcquirer = KelStackFromMemory(6, {4});
         int shown = 0;
         storeAfterReview([](TStackReviewForm&) {}, &shown);
         m_dialogs->answerFile(path(QStringLiteral("scan.tif")));
@@ -357,8 +341,8 @@ private Q_SLOTS:
     void aFailedStoreLeavesNothing()
     {
         TPageStack stack;
-        stack.Append(Sheet(false));
-        stack.Append(Sheet(true));
+        stack.Append(KelScannedSheet(false));
+        stack.Append(KelScannedSheet(true));
         stack.Append(std::make_unique<TDibGraphic>()); // no pixels: it cannot be encoded
         TStackStore store(db(), 1001, 2000);
         QVERIFY_THROWS_EXCEPTION(std::exception, store.StoreStack(stack));

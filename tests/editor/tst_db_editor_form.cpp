@@ -2,6 +2,7 @@
 // them, undo, the unsaved-changes question on closing, paste, zoom, pages of a multi-page file, printing,
 // and scanning a new page through SANE's test backend.
 #include "KelTestMainU.h"
+#include "EditorTestRowsU.h"
 #include "KelScreenshotU.h"
 #include "KelScriptedDialogsU.h"
 #include "KelTestFixturesU.h"
@@ -41,9 +42,6 @@
 #include <QTest>
 
 namespace {
-const QString Files = QStringLiteral("{archive}.VYPROJ_DOCS_FOLDERS");
-constexpr int Project = 1001;
-constexpr int Document = 2000;
 
 QByteArray Pages(const QList<TDibGraphic>& pages, const QString& extension)
 {
@@ -89,7 +87,7 @@ class TestEditorForm : public QObject, public TKelConnectionFixture {
     QVariant scalar(const QString& text, const QVariantList& values = {}) { return KelScalar(db(), text, values); }
     int documentFiles()
     {
-        return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE DOCID = ? AND ISFOLDER = 0").arg(Files), {Document})
+        return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE DOCID = ? AND ISFOLDER = 0").arg(EditorFiles), {EditorDocument})
             .toInt();
     }
 
@@ -98,9 +96,9 @@ class TestEditorForm : public QObject, public TKelConnectionFixture {
         const qlonglong key = KelNextKey(db());
         db().exec(QStringLiteral("INSERT INTO %1 (ID, PROJID, DOCID, ISFOLDER, NAME, FILE_OR_LOB, FILE_MIME, FILE_EXT) "
                                  "VALUES (?, ?, ?, 0, 'صفحة', 1, ?, ?)")
-                      .arg(Files),
-                  {key, Project, Document, QStringLiteral("image/") + extension, extension});
-        db().exec(QStringLiteral("UPDATE %1 SET BIN_ON_DB = ? WHERE ID = ?").arg(Files), {content, key});
+                      .arg(EditorFiles),
+                  {key, EditorProject, EditorDocument, QStringLiteral("image/") + extension, extension});
+        db().exec(QStringLiteral("UPDATE %1 SET BIN_ON_DB = ? WHERE ID = ?").arg(EditorFiles), {content, key});
         return key;
     }
 
@@ -108,7 +106,7 @@ class TestEditorForm : public QObject, public TKelConnectionFixture {
     {
         const qlonglong key =
             storeRow(QStringLiteral("png"), Pages({PatternGraphic(width, height, QImage::Format_RGB888)}, "png"));
-        m_form->OpenArchiveImage(key, Document);
+        m_form->OpenArchiveImage(key, EditorDocument);
         return key;
     }
 
@@ -144,9 +142,9 @@ private Q_SLOTS:
         if (!OpenDatabase(QStringLiteral("editor")))
             return;
         db().exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, 0, 'مشروع')"),
-                  {Project});
+                  {EditorProject});
         db().exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (?, ?, 'مستند')"),
-                  {Document, Project});
+                  {EditorDocument, EditorProject});
         m_dialogs = std::make_unique<TKelScriptedDialogs>();
         m_form = std::make_unique<TEditImageForm>(nullptr, m_connection.get());
         QApplication::clipboard()->clear();
@@ -427,7 +425,7 @@ private Q_SLOTS:
                                         PatternGraphic(64, 32, QImage::Format_Mono, 9)};
         const qlonglong key = storeRow(QStringLiteral("tiff"), Pages(pages, "tif"));
         QSignalSpy pageChanges(m_form.get(), &TEditImageForm::PageChanged);
-        m_form->OpenArchiveImage(key, Document);
+        m_form->OpenArchiveImage(key, EditorDocument);
         QCOMPARE(m_form->PageCount(), 3);
         QVERIFY(!m_form->PageEdit->isHidden());
         QVERIFY(!m_form->PageUpDown->isHidden());
@@ -469,7 +467,7 @@ private Q_SLOTS:
             pdf.FinishDocument();
         }
         const qlonglong key = storeRow(QStringLiteral("pdf"), bytes);
-        m_form->OpenArchiveImage(key, Document);
+        m_form->OpenArchiveImage(key, EditorDocument);
         m_form->actnRotate90->trigger();
         m_dialogs->answerMessage(QMessageBox::Yes);
         m_form->show();
@@ -482,7 +480,7 @@ private Q_SLOTS:
 
     void aScannedPageOfANewImageIsStoredAsJpegInTheDocument()
     {
-        m_form->SetNewImageContext(QVariant(), Document, Project);
+        m_form->SetNewImageContext(QVariant(), EditorDocument, EditorProject);
         QSignalSpy saved(m_form.get(), &TEditImageForm::ImageSaved);
         m_form->show();
         m_form->actnScanImage->trigger();
@@ -494,7 +492,7 @@ private Q_SLOTS:
         m_dialogs->answerMessage(QMessageBox::Yes);
         m_form->actnExit->trigger();
         QCOMPARE(documentFiles(), 1);
-        QCOMPARE(scalar("SELECT FILE_EXT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = ?", {Document}).toString(),
+        QCOMPARE(scalar("SELECT FILE_EXT FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE DOCID = ?", {EditorDocument}).toString(),
                  QStringLiteral("jpg"));
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.first().first(), m_form->FileId());
@@ -502,7 +500,7 @@ private Q_SLOTS:
 
     void aScanOverASavedNewImageStaysOneRow()
     {
-        m_form->SetNewImageContext(QVariant(), Document, Project);
+        m_form->SetNewImageContext(QVariant(), EditorDocument, EditorProject);
         m_form->actnScanImage->trigger();
         m_dialogs->answerMessage(QMessageBox::Yes); // the scan's own question saves the first page
         m_form->actnScanImage->trigger();
@@ -637,7 +635,7 @@ private Q_SLOTS:
     {
         const qlonglong key = storeRow(QStringLiteral("png"), QByteArray());
         QSignalSpy opened(m_form.get(), &TEditImageForm::ArchiveFileOpened);
-        m_form->OpenArchiveImage(key, Document);
+        m_form->OpenArchiveImage(key, EditorDocument);
         QVERIFY(m_form->ImageScrollBox->IsEmpty());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(m_form->FileId().toLongLong(), key);
@@ -651,7 +649,7 @@ private Q_SLOTS:
         TAnnotationStore(db()).Save(key, stored);
         QVERIFY(!layer().OverlayVisible());
 
-        m_form->OpenArchiveImage(key, Document);
+        m_form->OpenArchiveImage(key, EditorDocument);
         QCOMPARE(layer().Marks().size(), 2);
         QCOMPARE(layer().Marks().at(0).Tag, stored.at(0).Tag);
         QCOMPARE(layer().Marks().at(1).Kind, TMarkKind::Line);
@@ -758,7 +756,7 @@ private Q_SLOTS:
 
     void aNewImagesMarksAreStoredWithItsFirstSave()
     {
-        m_form->SetNewImageContext(QVariant(), Document, Project);
+        m_form->SetNewImageContext(QVariant(), EditorDocument, EditorProject);
         QApplication::clipboard()->setImage(Comparable(PatternGraphic(40, 30, QImage::Format_RGB888)));
         m_form->actnPaste->trigger();
         QVERIFY(!m_form->ImageScrollBox->IsEmpty());

@@ -3,6 +3,7 @@
 // format that cannot be written back goes to a new row of the same document, new pages take JPEG or
 // Group 4 TIFF, and a disk file is written back in its own format.
 #include "KelTestMainU.h"
+#include "EditorTestRowsU.h"
 #include "KelTestFixturesU.h"
 #include "tests/imaging/ImagingTestSupport.h"
 
@@ -16,9 +17,6 @@
 #include <QTest>
 
 namespace {
-const QString Files = QStringLiteral("{archive}.VYPROJ_DOCS_FOLDERS");
-constexpr int Project = 1001;
-constexpr int Document = 2000;
 constexpr int Folder = 3000;
 
 QByteArray Encoded(TDibGraphic&& page, const QString& extension)
@@ -84,9 +82,9 @@ class TestEditorSave : public QObject, public TKelConnectionFixture {
             QStringLiteral(
                 "INSERT INTO %1 (ID, PROJID, DOCID, ISFOLDER, NAME, PATH, FILE_OR_LOB, PRNT, FILE_MIME, FILE_EXT) "
                 "VALUES (?, ?, ?, 0, ?, 'path', 1, ?, ?, ?)")
-                .arg(Files),
-            {key, Project, Document, QStringLiteral("صفحة.") + extension, Folder, mimeType, extension});
-        db().exec(QStringLiteral("UPDATE %1 SET BIN_ON_DB = ? WHERE ID = ?").arg(Files), {content, key});
+                .arg(EditorFiles),
+            {key, EditorProject, EditorDocument, QStringLiteral("صفحة.") + extension, Folder, mimeType, extension});
+        db().exec(QStringLiteral("UPDATE %1 SET BIN_ON_DB = ? WHERE ID = ?").arg(EditorFiles), {content, key});
         return key;
     }
 
@@ -105,12 +103,12 @@ class TestEditorSave : public QObject, public TKelConnectionFixture {
 
     QByteArray content(const QVariant& key)
     {
-        return scalar(QStringLiteral("SELECT BIN_ON_DB FROM %1 WHERE ID = ?").arg(Files), {key}).toByteArray();
+        return scalar(QStringLiteral("SELECT BIN_ON_DB FROM %1 WHERE ID = ?").arg(EditorFiles), {key}).toByteArray();
     }
 
     int documentFiles()
     {
-        return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE DOCID = ? AND ISFOLDER = 0").arg(Files), {Document})
+        return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE DOCID = ? AND ISFOLDER = 0").arg(EditorFiles), {EditorDocument})
             .toInt();
     }
 
@@ -121,12 +119,12 @@ private Q_SLOTS:
             return;
         db().setApplicationUser(QStringLiteral("محرر"));
         db().exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (?, 0, 'مشروع')"),
-                  {Project});
+                  {EditorProject});
         db().exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (?, ?, 'مستند')"),
-                  {Document, Project});
+                  {EditorDocument, EditorProject});
         db().exec(
-            QStringLiteral("INSERT INTO %1 (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (?, ?, ?, 1, 'مجلد')").arg(Files),
-            {Folder, Project, Document});
+            QStringLiteral("INSERT INTO %1 (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES (?, ?, ?, 1, 'مجلد')").arg(EditorFiles),
+            {Folder, EditorProject, EditorDocument});
     }
 
     void cleanup() { CloseDatabase(); }
@@ -142,7 +140,7 @@ private Q_SLOTS:
 
         const QByteArray saved = content(key);
         QCOMPARE(TiffCompressions(saved), QList<int> {4}); // CCITT Group 4
-        QCOMPARE(scalar(QStringLiteral("SELECT FILE_EXT FROM %1 WHERE ID = ?").arg(Files), {key}).toString(),
+        QCOMPARE(scalar(QStringLiteral("SELECT FILE_EXT FROM %1 WHERE ID = ?").arg(EditorFiles), {key}).toString(),
                  QStringLiteral("tif"));
         const std::unique_ptr<TDibGraphic> reread = page(opened(key));
         QCOMPARE(reread->BitsPerPixel(), 1);
@@ -239,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(documentFiles(), 2);
         const TEditedImage made = opened(image.FileId.toLongLong());
         QCOMPARE(made.FolderId.toInt(), Folder);
-        QCOMPARE(made.ProjectId.toInt(), Project);
+        QCOMPARE(made.ProjectId.toInt(), EditorProject);
         QCOMPARE(made.Extension, QStringLiteral("jpg"));
         QCOMPARE(FormatOf(made.Original), QStringLiteral("jpg"));
         QCOMPARE(page(made)->Width(), turned.Width()); // a PDF page comes at its render resolution
@@ -266,8 +264,8 @@ private Q_SLOTS:
         QFETCH(QString, mimeType);
         QFETCH(QList<int>, tiffCompressions);
         TEditedImage image;
-        image.DocId = Document;
-        image.ProjectId = Project;
+        image.DocId = EditorDocument;
+        image.ProjectId = EditorProject;
 
         QCOMPARE(KelSaveEditedImage(db(), image, PatternGraphic(40, 30, QImage::Format(format))), QString());
 
@@ -278,17 +276,17 @@ private Q_SLOTS:
         if (extension == QLatin1String("tif"))
             QCOMPARE(TiffCompressions(made.Original), tiffCompressions);
         QCOMPARE(made.Name, QStringLiteral("ملف صورة رمز ") + image.FileId.toString());
-        QCOMPARE(scalar(QStringLiteral("SELECT PATH FROM %1 WHERE ID = ?").arg(Files), {image.FileId}).toString(),
+        QCOMPARE(scalar(QStringLiteral("SELECT PATH FROM %1 WHERE ID = ?").arg(EditorFiles), {image.FileId}).toString(),
                  QStringLiteral("ضمن قاعدة البيانات"));
-        QCOMPARE(scalar(QStringLiteral("SELECT FILE_OR_LOB FROM %1 WHERE ID = ?").arg(Files), {image.FileId}).toInt(),
+        QCOMPARE(scalar(QStringLiteral("SELECT FILE_OR_LOB FROM %1 WHERE ID = ?").arg(EditorFiles), {image.FileId}).toInt(),
                  1);
     }
 
     void aNewImageSavedTwiceStaysOneRow()
     {
         TEditedImage image;
-        image.DocId = Document;
-        image.ProjectId = Project;
+        image.DocId = EditorDocument;
+        image.ProjectId = EditorProject;
         KelSaveEditedImage(db(), image, PatternGraphic(40, 30, QImage::Format_RGB888));
         const QVariant first = image.FileId;
 
@@ -307,7 +305,7 @@ private Q_SLOTS:
         TEditedImage image;
         QVERIFY_THROWS_EXCEPTION(EKelError,
                                  KelSaveEditedImage(db(), image, PatternGraphic(40, 30, QImage::Format_RGB888)));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Files)).toInt(), 1); // the folder alone
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM %1").arg(EditorFiles)).toInt(), 1); // the folder alone
     }
 
     void aDiskFileIsWrittenBackInItsOwnFormat()
@@ -326,7 +324,7 @@ private Q_SLOTS:
         const TEditedImage reread = KelDiskImage(path);
         QCOMPARE(FormatOf(reread.Original), QStringLiteral("png"));
         QCOMPARE(Comparable(*page(reread)), Comparable(turned));
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Files)).toInt(), 1); // no archive row
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM %1").arg(EditorFiles)).toInt(), 1); // no archive row
     }
 
     void aDiskFileOfAFormatThatCannotBeWrittenIsLeftAlone()
@@ -343,7 +341,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EKelError, KelSaveEditedImage(db(), image, Turned(*page(image))));
 
         QCOMPARE(KelDiskImage(path).Original, old);
-        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Files)).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM %1").arg(EditorFiles)).toInt(), 1);
     }
 };
 

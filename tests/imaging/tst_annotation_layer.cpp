@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TAnnotationMark)
 Q_DECLARE_METATYPE(TAnnotationCommand)
 
 namespace {

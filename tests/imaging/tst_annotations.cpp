@@ -1,5 +1,6 @@
 // Annotation marks without a window: what the add commands make, the overlay and the burn-in.
 #include "KelTestMainU.h"
+#include "KelTestMarksU.h"
 #include "imaging/annotate/AnnotationMarksU.h"
 #include "imaging/annotate/AnnotationPainterU.h"
 
@@ -7,8 +8,6 @@
 #include <QTest>
 
 #include <functional>
-
-Q_DECLARE_METATYPE(TAnnotationMark)
 
 namespace {
 using TMarkFactory = std::function<TAnnotationMark(QPoint)>;

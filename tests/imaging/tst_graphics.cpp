@@ -194,7 +194,7 @@ void TstGraphics::pdfPagesAreWrittenAndRendered()
     }
 }
 
-QByteArray Encoded(const QString& extension, QImage::Format format = QImage::Format_RGB32)
+QByteArray EncodedPattern(const QString& extension, QImage::Format format = QImage::Format_RGB32)
 {
     auto writer = TGraphicFormats::Instance().CreateForExtension(extension);
     writer->Assign(PatternGraphic(48, 48, format));
@@ -225,7 +225,7 @@ void TstGraphics::contentIsReadOnlyAsAFormatTheFileClaims()
     QFETCH(QString, mimeType);
     QFETCH(QString, readAs);
 
-    const QByteArray bytes = Encoded(writtenAs);
+    const QByteArray bytes = EncodedPattern(writtenAs);
     const TImageSource source{"/archive/" + fileName, mimeType, "JPG"};
     try {
         const auto loaded = TGraphicFormats::Instance().Load(bytes, source);
@@ -269,7 +269,7 @@ void TstGraphics::headerAbovePixelLimitIsRefusedBeforeDecoding()
 
 void TstGraphics::pixelLimitIsASetting()
 {
-    const QByteArray bytes = Encoded("png");
+    const QByteArray bytes = EncodedPattern("png");
     TGraphicFormats& formats = TGraphicFormats::Instance();
     const TImageLimits saved = formats.Limits;
     formats.Limits.MaxWidth = 47;

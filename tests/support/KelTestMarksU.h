@@ -5,6 +5,10 @@
 
 #include <QDebug>
 #include <QImage>
+#include <QMetaType>
+
+// Marks as test data columns.
+Q_DECLARE_METATYPE(TAnnotationMark)
 
 inline QString KelDescribeMark(const TAnnotationMark& mark)
 {
