@@ -2,21 +2,25 @@
 
 #include "base/KelErrorU.h"
 
+#include <utility>
+
 namespace {
 const QString Administrator = QStringLiteral("المدير");
 
-// The union of the field rights `user`'s roles hold at `holder`, read by `statement`.
-TProjectRights::TFieldRights ReadProjectFieldRights(TKelConnection& connection, const QString& statement,
-                                                    const QVariant& holder, const QString& user)
+// The union of the field rights `user`'s roles hold at `holder`: the header's fields, then the detail grid's.
+std::pair<TProjectRights::TFieldRights, TProjectRights::TFieldRights>
+ReadProjectFieldRights(TKelConnection& connection, const QVariant& holder, const QString& user)
 {
-    TProjectRights::TFieldRights fields;
-    QSqlQuery rows = connection.run(statement, {{QStringLiteral("holder"), holder}, {QStringLiteral("user"), user}});
+    std::pair<TProjectRights::TFieldRights, TProjectRights::TFieldRights> fields;
+    QSqlQuery rows = connection.run(QStringLiteral("rights.user_field_rights"),
+                                    {{QStringLiteral("holder"), holder}, {QStringLiteral("user"), user}});
     while (rows.next()) {
-        const QString field = rows.value(0).toString().toUpper();
-        if (rows.value(1).toInt() == 1)
-            fields.Readable.insert(field);
+        TProjectRights::TFieldRights& kind = rows.value(0).toInt() == 1 ? fields.second : fields.first;
+        const QString field = rows.value(1).toString().toUpper();
         if (rows.value(2).toInt() == 1)
-            fields.Writable.insert(field);
+            kind.Readable.insert(field);
+        if (rows.value(3).toInt() == 1)
+            kind.Writable.insert(field);
     }
     return fields;
 }
@@ -53,9 +57,7 @@ TProjectRights of(TKelConnection& connection, const QVariant& project, const QSt
         for (int column = 0; column < TProjectRights::Names.size(); ++column) // the statement's column order
             if (rights.value(column).toInt() == 1)
                 granted.insert(TProjectRights::Names.at(column));
-    return TProjectRights(
-        true, granted,
-        ReadProjectFieldRights(connection, QStringLiteral("rights.user_field_rights"), holder.value(0), user),
-        ReadProjectFieldRights(connection, QStringLiteral("rights.user_detail_field_rights"), holder.value(0), user));
+    auto [fields, detailFields] = ReadProjectFieldRights(connection, holder.value(0), user);
+    return TProjectRights(true, granted, std::move(fields), std::move(detailFields));
 }
 } // namespace KelProjectRights
