@@ -95,6 +95,15 @@ QString recognisedPageText(TKelConnection& connection, const QVariant& file, int
         .toString();
 }
 
+QHash<int, TPageWords> recognisedWords(TKelConnection& connection, const QVariant& file)
+{
+    QHash<int, TPageWords> pages;
+    QSqlQuery rows = connection.run(QStringLiteral("ocr.words.file_pages"), {{QStringLiteral("file"), file}});
+    while (rows.next())
+        pages.insert(rows.value(0).toInt(), TPageWords::FromJson(rows.value(1).toString().toUtf8()));
+    return pages;
+}
+
 QString templateOfProject(TKelConnection& connection, const QVariant& project)
 {
     return scalar(connection, QStringLiteral("archive.template_of_project"), {{QStringLiteral("project"), project}}).toString();

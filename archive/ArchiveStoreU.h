@@ -4,6 +4,7 @@
 // values.  Every call runs on the caller's connection, inside its transaction
 // when one is open.  Keys come from db/KelSequencesU.
 #include "db/KelConnectionU.h"
+#include "imaging/formats/PageWordsU.h"
 
 #include <QHash>
 #include <QList>
@@ -56,6 +57,9 @@ QList<qlonglong> tiffFiles(TKelConnection& connection);
 void setFileContent(TKelConnection& connection, const QVariant& file, const QByteArray& content);
 // The text recognised on a page of a stored picture; empty while it waits or when it failed.
 QString recognisedPageText(TKelConnection& connection, const QVariant& file, int page);
+// The words recognised on the pages of a stored picture with their boxes, by page number (from 1);
+// pages not recognised yet are missing.
+QHash<int, TPageWords> recognisedWords(TKelConnection& connection, const QVariant& file);
 
 // --- templates ----------------------------------------------------------------
 // The key of the template nearest to the project up its line of ancestors

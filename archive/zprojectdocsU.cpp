@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -55,6 +56,7 @@ const QString Tzprojectdocsf::CycleRefusal = QStringLiteral("لا يمكن نق�
 const QString Tzprojectdocsf::NoScannerNotice = QStringLiteral("A scanner is not configured on your computer");
 const QString Tzprojectdocsf::OutputFileCaption = QStringLiteral("اسم ملف المخرجات");
 const QString Tzprojectdocsf::StackReviewSetting = QStringLiteral("ReviewStacks");
+const QString Tzprojectdocsf::StackReviewCaption = QStringLiteral("مراجعة الصفحات قبل التخزين");
 
 namespace {
 void reopen(TKelSet& set)
@@ -257,8 +259,10 @@ void Tzprojectdocsf::declareActions()
     custom(FolderAction, QStringLiteral("تحرير صورة"), 100, [this] { EditFilePict(); });
     custom(FolderAction, QStringLiteral("إضافة صورة"), 120, [this] { AddPicture(); });
     custom(FolderAction, QStringLiteral("مسح صورة"), 120, [this] { ScanOnePicture(); });
-    custom(FolderAction, QStringLiteral("مسح عدة صور"), 120, [this] { MultiScan(); });
-    custom(FolderAction, QStringLiteral("استيراد ملف متعدد الصفحات"), 160, [this] { ImportStackFile(); });
+    TKelAction* multiScan = custom(FolderAction, QStringLiteral("مسح عدة صور"), 120, [this] { MultiScan(); });
+    TKelAction* stackImport =
+        custom(FolderAction, QStringLiteral("استيراد ملف متعدد الصفحات"), 160, [this] { ImportStackFile(); });
+    multiScan->BtnMenu = stackImport->BtnMenu = stackReviewMenu();
     custom(FolderAction, QStringLiteral("تبديل محتوى الملف"), 120, [this] { ReplaceFileContent(); });
     custom(FolderAction, QStringLiteral("استيراد مجلد"), 100, [this] { ImportFolder(); });
     custom(FolderAction, QStringLiteral("تصدير"), 75, [this] { ExportFiles(); });
@@ -733,6 +737,21 @@ void Tzprojectdocsf::MultiScan()
 bool Tzprojectdocsf::stackReviewWanted() const
 {
     return !KelApp() || KelApp()->ReadSetting(StackReviewSetting) != QLatin1String("F");
+}
+
+QMenu* Tzprojectdocsf::stackReviewMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setLayoutDirection(Qt::RightToLeft);
+    QAction* review = menu->addAction(StackReviewCaption);
+    review->setCheckable(true);
+    // Read when the menu opens: the setting is the user's, another window may have changed it.
+    connect(menu, &QMenu::aboutToShow, review, [this, review] { review->setChecked(stackReviewWanted()); });
+    connect(review, &QAction::triggered, this, [](bool on) {
+        if (KelApp())
+            KelApp()->WriteSetting(StackReviewSetting, on ? QStringLiteral("T") : QStringLiteral("F"));
+    });
+    return menu;
 }
 
 bool Tzprojectdocsf::reviewStack(TPageStack& stack)

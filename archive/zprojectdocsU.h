@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QMenu;
 class TDMZEditFind;
 class TDoxDBGrid;
 class TFAddFolder;
@@ -34,6 +35,8 @@ public:
     static const QString OutputFileCaption;
     // The per-user setting that turns the review of a stack off ("F"); on when missing.
     static const QString StackReviewSetting;
+    // The check item that switches it, in the menu of the multi-page scan's and the stack import's buttons.
+    static const QString StackReviewCaption;
     // How the multi-page scan acquires its pages: the scanner, or pages from memory in tests.
     TPageAcquirer ScanAcquirer;
 
@@ -115,6 +118,8 @@ private:
     bool deleteDocuments(bool all);
     void refuseParentWithinProject(TKelSet& projects);
     bool stackReviewWanted() const;
+    // The menu of the stack commands' buttons: the review switched on and off.
+    QMenu* stackReviewMenu();
     // The review window on `stack`; true when the person chose to store it.
     bool reviewStack(TPageStack& stack);
     // Runs the template window for a document; false when no template applies.

@@ -82,7 +82,7 @@ double ocrErrorRate(TOcrRecognizer& recognizer, const QList<QImage>& pages, cons
     qint64 errors = 0, characters = 0;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const QString expected = ocrComparable(texts.at(i).join(QLatin1Char(' ')));
-        errors += ocrEditDistance(expected, ocrComparable(recognizer.Recognize(pages.at(i))));
+        errors += ocrEditDistance(expected, ocrComparable(recognizer.Recognize(pages.at(i)).Text));
         characters += expected.size();
     }
     return 100.0 * double(errors) / double(characters);

@@ -1,6 +1,7 @@
 #include "archive/export/RedactedExportU.h"
 
 #include "archive/AnnotationStoreU.h"
+#include "archive/ArchiveStoreU.h"
 #include "archive/FileExtractU.h"
 #include "archive/editor/EditImageFormU.h"
 #include "archive/editor/EditImageSaveU.h"
@@ -33,14 +34,26 @@ QString outputExtension(const TEditedImage& file, int pages)
     return QStringLiteral("png");
 }
 
+// The words of a page that may leave with it: none that a box hiding content meets or touches.
+TPageWords exportableWords(const TPageWords& words, QSize page, const TAnnotationMarks& marks, int pageNo)
+{
+    QList<QRect> hidden;
+    for (const TAnnotationMark& mark : KelMarksOnPage(marks, pageNo))
+        if (KelConcealsContent(mark))
+            hidden << mark.Rect;
+    return words.ScaledTo(page).Outside(hidden);
+}
+
 // The pages of one file, each read, drawn on and handed to a writer in turn: never more than one
-// page in memory.
+// page in memory.  A PDF page also gets the words recognised on it as its invisible text.
 class TRedrawnPages {
 public:
-    TRedrawnPages(const TEditedImage& file, const TAnnotationMarks& marks, bool withOtherMarks)
+    TRedrawnPages(const TEditedImage& file, const TAnnotationMarks& marks, bool withOtherMarks,
+                  QHash<int, TPageWords> words)
         : m_file(file),
           m_marks(marks),
           m_withOtherMarks(withOtherMarks),
+          m_words(std::move(words)),
           m_count(TGraphicFormats::Instance().ImageCount(file.Original, file.Source()))
     {
     }
@@ -52,9 +65,12 @@ public:
     {
         const std::unique_ptr<TDibGraphic> page =
             TGraphicFormats::Instance().Load(m_file.Original, m_file.Source(), index);
-        writer.AssignImage(KelRedactedPage(page->ToImage(), m_marks, index + 1, m_withOtherMarks));
+        const QImage image = page->ToImage();
+        writer.AssignImage(KelRedactedPage(image, m_marks, index + 1, m_withOtherMarks));
         writer.SetResolution(page->XDotsPerInch(), page->YDotsPerInch());
         ApplyArchiveSaveOptions(writer);
+        if (auto* pdf = dynamic_cast<TPdfGraphic*>(&writer))
+            pdf->SetTextLayer(exportableWords(m_words.value(index + 1), image.size(), m_marks, index + 1));
     }
 
     // Every page into `stream` through one writer of the extension's format.
@@ -74,6 +90,7 @@ private:
     const TEditedImage& m_file;
     const TAnnotationMarks& m_marks;
     const bool m_withOtherMarks;
+    const QHash<int, TPageWords> m_words;
     const int m_count;
 };
 
@@ -128,7 +145,8 @@ QStringList TRedactedExport::ToFolder(const QList<QVariant>& files, const QStrin
                 written << KelWriteNewFile(folder, stem, extension, file.Original);
                 continue;
             }
-            const TRedrawnPages pages(file, marks, m_withOtherMarks);
+            const TRedrawnPages pages(file, marks, m_withOtherMarks,
+                                      KelArchiveStore::recognisedWords(m_connection, key));
             const QString extension = outputExtension(file, pages.count());
             QByteArray bytes;
             QBuffer stream(&bytes);
@@ -161,7 +179,8 @@ void TRedactedExport::ToPdf(const QList<QVariant>& files, const QString& pdfFile
             }
             try {
                 const TAnnotationMarks marks = marksOf(key);
-                const TRedrawnPages pages(file, marks, m_withOtherMarks);
+                const TRedrawnPages pages(file, marks, m_withOtherMarks,
+                                          KelArchiveStore::recognisedWords(m_connection, key));
                 for (int index = 0; index < pages.count(); ++index) {
                     pages.drawInto(index, pdf);
                     if (written++ == 0)

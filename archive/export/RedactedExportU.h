@@ -22,7 +22,9 @@ public:
     // the files written.
     QStringList ToFolder(const QList<QVariant>& files, const QString& folder);
     // Every page of the pictures among `files`, in order, as the pages of one PDF at their resolution.
-    // Files that are no pictures are left out and named in Skipped.  Nothing is written when no page is.
+    // A page carries the words recognised on it as invisible text, leaving out every word a black box
+    // meets or touches (a PDF written by ToFolder too).  Files that are no pictures are left out and
+    // named in Skipped.  Nothing is written when no page is.
     void ToPdf(const QList<QVariant>& files, const QString& pdfFile);
 
     // Files that were not exported, each with its reason in Arabic; the others were.

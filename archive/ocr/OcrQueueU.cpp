@@ -20,17 +20,20 @@ std::optional<TOcrJob> claim(TKelConnection& connection, const QString& worker)
                     claimed.value(3).toInt()};
 }
 
-bool finish(TKelConnection& connection, const TOcrJob& job, const QString& worker, const QString& text,
+bool finish(TKelConnection& connection, const TOcrJob& job, const QString& worker, const TOcrReading& page,
             int pageCount)
 {
     TKelTransaction transaction(connection);
     if (connection.run(QStringLiteral("ocr.finish_page"), ocrJobValues(job, worker)).numRowsAffected() != 1)
         return false;
-    const QVariantMap page {{QStringLiteral("file"), job.File}, {QStringLiteral("page"), job.Page}};
-    connection.run(QStringLiteral("ocr.delete_page_text"), page);
-    QVariantMap row = page;
+    const QVariantMap where {{QStringLiteral("file"), job.File}, {QStringLiteral("page"), job.Page}};
+    connection.run(QStringLiteral("ocr.delete_page_text"), where);
+    QVariantMap row = where;
     row.insert(QStringLiteral("id"), KelNextKey(connection));
-    row.insert(QStringLiteral("text"), text);
+    row.insert(QStringLiteral("text"), page.Text);
+    row.insert(QStringLiteral("words"),
+               page.Words.IsEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                    : QString::fromUtf8(page.Words.ToJson()));
     connection.run(QStringLiteral("ocr.insert_page_text"), row);
     if (job.Page == 1)
         for (int next = 2; next <= pageCount; ++next)

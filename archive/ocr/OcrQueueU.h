@@ -1,6 +1,7 @@
 #pragma once
 // The recognition queue kept in the database: one job per page of a stored picture, claimed by one
 // worker of one client at a time, its text written into the search index as the file's page row.
+#include "archive/ocr/OcrRecognizerU.h"
 #include "db/KelConnectionU.h"
 
 #include <optional>
@@ -16,10 +17,10 @@ namespace KelOcrQueue {
 // The oldest waiting job, taken with one conditional write: two workers (of this client or another)
 // never get the same job.  Empty when nothing waits.
 std::optional<TOcrJob> claim(TKelConnection& connection, const QString& worker);
-// The job's text becomes its page's row of the search index, in one transaction with the job's end.
-// False, writing nothing, when the job is no longer this worker's (the file was replaced or removed
-// meanwhile). The first page also queues the file's further pages.
-bool finish(TKelConnection& connection, const TOcrJob& job, const QString& worker, const QString& text,
+// The job's text becomes its page's row of the search index, its words kept in the same row, in one
+// transaction with the job's end.  False, writing nothing, when the job is no longer this worker's (the
+// file was replaced or removed meanwhile). The first page also queues the file's further pages.
+bool finish(TKelConnection& connection, const TOcrJob& job, const QString& worker, const TOcrReading& page,
             int pageCount);
 // A failed attempt: the job waits again, or after its second attempt stays failed with the reason.
 void fail(TKelConnection& connection, const TOcrJob& job, const QString& worker, const QString& reason);

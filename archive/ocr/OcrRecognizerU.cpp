@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include <cmath>
 
@@ -21,6 +22,25 @@ QString ocrWithoutDirectionMarks(QString text)
 {
     static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     return text.remove(marks);
+}
+
+// The words of the engine's last recognition, in reading order, with their boxes.
+TPageWords ocrWordsRead(tesseract::TessBaseAPI& api, QSize page)
+{
+    TPageWords words {page, {}};
+    const std::unique_ptr<tesseract::ResultIterator> word(api.GetIterator());
+    if (!word || word->Empty(tesseract::RIL_WORD))
+        return words;
+    do {
+        const std::unique_ptr<char[]> text(word->GetUTF8Text(tesseract::RIL_WORD));
+        int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
+        if (!text || !word->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+            continue;
+        const QString read = ocrWithoutDirectionMarks(QString::fromUtf8(text.get())).trimmed();
+        if (!read.isEmpty())
+            words.Words.append({read, QRect(left, top, right - left, bottom - top)});
+    } while (word->Next(tesseract::RIL_WORD));
+    return words;
 }
 } // namespace
 
@@ -56,15 +76,19 @@ TOcrRecognizer::~TOcrRecognizer()
     m_api->End();
 }
 
-QString TOcrRecognizer::Recognize(const QImage& page)
+TOcrReading TOcrRecognizer::Recognize(const QImage& page)
 {
     const TOcrPage ready = KelOcrPrepare(page);
     m_api->SetImage(ready.Image.constBits(), ready.Image.width(), ready.Image.height(), 1,
                     int(ready.Image.bytesPerLine()));
     m_api->SetSourceResolution(ready.DotsPerInch);
     const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
-    m_api->Clear();
-    if (!text)
+    if (!text) {
+        m_api->Clear();
         throw EOcrError(QStringLiteral("تعذر التعرف على نصوص الصفحة"));
-    return ocrWithoutDirectionMarks(QString::fromUtf8(text.get())).trimmed();
+    }
+    TOcrReading reading {ocrWithoutDirectionMarks(QString::fromUtf8(text.get())).trimmed(),
+                         ocrWordsRead(*m_api, ready.Image.size())};
+    m_api->Clear();
+    return reading;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Text recognition of one page with Tesseract: Arabic and English in one pass, the page segmented as a
-// document, lines handed back in reading order (right to left text as it is read).
+// document, lines handed back in reading order (right to left text as it is read), and each word with
+// its box on the page.
 #include "base/KelErrorU.h"
+#include "imaging/formats/PageWordsU.h"
 
 #include <QImage>
 #include <QSize>
@@ -28,6 +30,13 @@ TOcrPage KelOcrPrepare(const QImage& page);
 // The largest page recognised: A3 at 300 dpi, in either orientation.
 inline constexpr QSize OcrMaxPageSize {3508, 4961};
 
+// What was read on a page: its text, and its words where they stand on the page the engine saw (the
+// page after KelOcrPrepare: its size is the words' page size).
+struct TOcrReading {
+    QString Text;
+    TPageWords Words;
+};
+
 // One engine, made once and used for page after page by one thread at a time.
 class TOcrRecognizer {
 public:
@@ -36,8 +45,8 @@ public:
     TOcrRecognizer(const TOcrRecognizer&) = delete;
     TOcrRecognizer& operator=(const TOcrRecognizer&) = delete;
 
-    // The page's text, lines separated by line feeds.
-    QString Recognize(const QImage& page);
+    // The page's text, lines separated by line feeds, and its words.
+    TOcrReading Recognize(const QImage& page);
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;

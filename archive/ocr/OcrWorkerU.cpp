@@ -12,9 +12,9 @@ bool TOcrWorker::RunOne()
     if (!job)
         return false;
     int pageCount = 1;
-    QString text;
+    TOcrReading reading;
     try {
-        text = Read(*job, pageCount);
+        reading = Read(*job, pageCount);
     } catch (const EKelError& error) {
         KelOcrQueue::fail(m_connection, *job, m_name, error.message());
         return true;
@@ -22,11 +22,11 @@ bool TOcrWorker::RunOne()
         KelOcrQueue::fail(m_connection, *job, m_name, QStringLiteral("الصفحة أكبر من الذاكرة المتاحة"));
         return true;
     }
-    KelOcrQueue::finish(m_connection, *job, m_name, text, pageCount);
+    KelOcrQueue::finish(m_connection, *job, m_name, reading, pageCount);
     return true;
 }
 
-QString TOcrWorker::Read(const TOcrJob& job, int& pageCount)
+TOcrReading TOcrWorker::Read(const TOcrJob& job, int& pageCount)
 {
     QSqlQuery source = m_connection.run(QStringLiteral("ocr.file_source"), {{QStringLiteral("file"), job.File}});
     if (!source.next())

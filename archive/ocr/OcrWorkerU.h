@@ -20,8 +20,8 @@ public:
     const QString& Name() const { return m_name; }
 
 private:
-    // The page's text and the file's page count; throws with the reason the page cannot be read.
-    QString Read(const TOcrJob& job, int& pageCount);
+    // What the page holds and the file's page count; throws with the reason the page cannot be read.
+    TOcrReading Read(const TOcrJob& job, int& pageCount);
 
     TKelConnection& m_connection;
     QString m_name;

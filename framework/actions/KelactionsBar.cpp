@@ -15,6 +15,9 @@
 
 
 namespace {
+// What a button with a menu needs beside its caption for the menu's arrow.
+constexpr int MenuArrowWidth = 16;
+
 bool standing(Qt::Edge edge)
 {
     return edge == Qt::LeftEdge || edge == Qt::RightEdge;
@@ -115,6 +118,12 @@ void TKelActionList::addButton(TKelActionType kind, TKelAction* action)
             : action->Imageid;
         button->setIcon(KelActionImages::Picture(image)); // none found: a button without picture
         button->setIconSize(QSize(16, 16));
+    }
+    if (action->BtnMenu) {
+        button->setMenu(action->BtnMenu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        if (action->BtnWidth != 0 && !standing(KelActionBar.ToolAlign))
+            button->setFixedWidth(action->BtnWidth + MenuArrowWidth);
     }
     button->setRepeating(kind == TKelActionType::Anv_Prior || kind == TKelActionType::Anv_Next);
     connect(button, &QToolButton::clicked, this, [this, button] { RunAction(button); });

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QMenu;
 class QTreeView;
 class QWidget;
 class TKelActButton;
@@ -45,6 +46,8 @@ public:
     TKelActionImage Imageid = TKelActionImage::btn_nores;
     bool BtnShowCaption = false;
     int BtnWidth = 0;
+    // Choices that belong with the command (its settings): its button drops this menu down beside it.
+    QPointer<QMenu> BtnMenu;
     QString DoneMsg;
     QString Category;
     TActionHandle OnHandle;

@@ -2,6 +2,7 @@
 
 #include "imaging/ImagingErrorU.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <cmath>
 #include <mutex>
@@ -91,6 +92,30 @@ void TPdfGraphic::SetPageFromImage(QPdfWriter& writer) const
 void TPdfGraphic::DrawPage()
 {
     m_painter->drawImage(QRectF(0, 0, m_writer->width(), m_writer->height()), ToImage());
+    DrawTextLayer();
+}
+
+void TPdfGraphic::DrawTextLayer()
+{
+    const TPageWords words = std::exchange(m_textLayer, {}).ScaledTo(QSize(m_writer->width(), m_writer->height()));
+    if (words.IsEmpty())
+        return;
+    m_painter->save();
+    // A pen of no opacity: the PDF holds the text (with its Unicode), no viewer paints it.
+    m_painter->setPen(QColor(0, 0, 0, 0));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(100);
+    m_painter->setFont(font);
+    const QFontMetricsF metrics(font, m_writer.get());
+    for (const TPageWord& word : words.Words) {
+        const double width = metrics.horizontalAdvance(word.Text);
+        if (width <= 0)
+            continue;
+        m_painter->setTransform(QTransform::fromTranslate(word.Box.x(), word.Box.y())
+                                    .scale(word.Box.width() / width, word.Box.height() / metrics.height()));
+        m_painter->drawText(QPointF(0, metrics.ascent()), word.Text);
+    }
+    m_painter->restore();
 }
 
 void TPdfGraphic::SaveToStream(QIODevice& stream)

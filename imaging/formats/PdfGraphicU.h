@@ -2,6 +2,7 @@
 // PDF pages, read through poppler and written one image a page.
 
 #include "imaging/formats/DibGraphicU.h"
+#include "imaging/formats/PageWordsU.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -28,6 +29,10 @@ public:
     void SaveToStream(QIODevice& stream) override;
     void AppendToStream(QIODevice& stream) override;
     void FinishDocument();
+    // Words written over the next page saved or appended, invisible but found by text tools (search,
+    // copy, pdftotext); each word stretched over its box, the boxes scaled from the words' page size to
+    // the page's.  Used by that page only.
+    void SetTextLayer(TPageWords words) { m_textLayer = std::move(words); }
 
     // Holds poppler's global state ready while the result lives, so that processes
     // forked from the holder read PDF pages without setting it up again.
@@ -39,8 +44,10 @@ public:
 private:
     void SetPageFromImage(QPdfWriter& writer) const;
     void DrawPage();
+    void DrawTextLayer();
 
     QIODevice* m_stream = nullptr;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
+    TPageWords m_textLayer;
 };

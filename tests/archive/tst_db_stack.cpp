@@ -15,12 +15,14 @@
 #include "core/KelAppU.h"
 #include "core/KelSetU.h"
 #include "core/VyLogU.h"
+#include "framework/actions/KelBtnU.h"
 #include "framework/actions/KelactionsU.h"
 #include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/formats/PdfGraphicU.h"
 #include "imaging/ImagingErrorU.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -257,6 +259,47 @@ private Q_SLOTS:
         importStack(path(QStringLiteral("stack.tif")));
         QCOMPARE(filesPerDocument(), (QList<int> {3, 4, 3}));
         QCOMPARE(m_dialogs->shown.size(), 1); // the file dialog only
+    }
+
+    void theReviewIsSwitchedInTheStackButtonsMenu()
+    {
+        openWorkspace();
+        QMenu* menu = nullptr;
+        for (const QString& caption : {QStringLiteral("مسح عدة صور"), QStringLiteral("استيراد ملف متعدد الصفحات")}) {
+            const auto button =
+                std::find_if(m_screen->FolderAction->Buttons().begin(), m_screen->FolderAction->Buttons().end(),
+                             [&caption](TKelActButton* b) { return b->text() == caption; });
+            QVERIFY(button != m_screen->FolderAction->Buttons().end());
+            QVERIFY((*button)->menu());
+            QCOMPARE((*button)->popupMode(), QToolButton::MenuButtonPopup);
+            QVERIFY(!menu || (*button)->menu() == menu); // one switch for both commands
+            menu = (*button)->menu();
+        }
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* review = menu->actions().first();
+        QCOMPARE(review->text(), Tzprojectdocsf::StackReviewCaption);
+        QVERIFY(review->isCheckable());
+        const auto opened = [menu, review] {
+            Q_EMIT menu->aboutToShow();
+            return review->isChecked();
+        };
+        QVERIFY(opened()); // on for a new user
+
+        review->trigger();
+        QCOMPARE(KelApp()->ReadSetting(Tzprojectdocsf::StackReviewSetting), QStringLiteral("F"));
+        QVERIFY(!opened());
+        WriteTiff(path(QStringLiteral("stack.tif")), 10, {4, 8});
+        importStack(path(QStringLiteral("stack.tif")));
+        QCOMPARE(filesPerDocument(), (QList<int> {3, 4, 3}));
+        QCOMPARE(m_dialogs->shown.size(), 1); // the file dialog only: stored at once
+
+        review->trigger();
+        QVERIFY(opened());
+        int shown = 0;
+        storeAfterReview([](TStackReviewForm&) {}, &shown);
+        importStack(path(QStringLiteral("stack.tif")));
+        QCOMPARE(shown, 10); // reviewed again
+        QCOMPARE(m_dialogs->unusedAnswers(), 0);
     }
 
     void aPdfIsReadAsA200DotsPerInchStack()

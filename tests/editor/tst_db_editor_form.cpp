@@ -203,7 +203,8 @@ private Q_SLOTS:
 
         const std::optional<TOcrJob> job = KelOcrQueue::claim(db(), QStringLiteral("worker"));
         QVERIFY(job && job->File == file);
-        QVERIFY(KelOcrQueue::finish(db(), *job, QStringLiteral("worker"), QStringLiteral("بسم الله\nالرحمن"), 1));
+        QVERIFY(KelOcrQueue::finish(db(), *job, QStringLiteral("worker"),
+                                    TOcrReading {QStringLiteral("بسم الله\nالرحمن"), {}}, 1));
         m_form->ShowPage(1); // the page shown again reads its text again
         QCOMPARE(m_form->RecognisedText->toPlainText(), QStringLiteral("بسم الله\nالرحمن"));
         QVERIFY(m_form->RecognisedText->isReadOnly());

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(row.at(2), name);
         const std::optional<TOcrJob> job = KelOcrQueue::claim(db(), QStringLiteral("worker"));
         QVERIFY(job);
-        QVERIFY(KelOcrQueue::finish(db(), *job, QStringLiteral("worker"), QStringLiteral("نص"), 1));
+        QVERIFY(KelOcrQueue::finish(db(), *job, QStringLiteral("worker"), TOcrReading {QStringLiteral("نص"), {}}, 1));
         QCOMPARE(pageTexts(file), QStringList {name.left(480) + QStringLiteral(" - صفحة 1: نص")});
     }
 
@@ -224,11 +224,17 @@ private Q_SLOTS:
         const qlonglong file = addFile(QStringLiteral("قديم.png"), QStringLiteral("image/png"), "old");
         const std::optional<TOcrJob> first = KelOcrQueue::claim(db(), QStringLiteral("worker"));
         QVERIFY(first);
-        QVERIFY(KelOcrQueue::finish(db(), *first, QStringLiteral("worker"), QStringLiteral("محضر الاجتماع"), 1));
+        const TPageWords oldWords {
+            QSize(800, 600),
+            {{QStringLiteral("محضر"), QRect(500, 40, 120, 30)}, {QStringLiteral("الاجتماع"), QRect(300, 40, 180, 30)}}};
+        QVERIFY(KelOcrQueue::finish(db(), *first, QStringLiteral("worker"),
+                                    TOcrReading {QStringLiteral("محضر الاجتماع"), oldWords}, 1));
         QCOMPARE(searchDocuments(QStringLiteral("محضر")), QStringList {QStringLiteral("2000")});
+        QCOMPARE(KelArchiveStore::recognisedWords(db(), file), (QHash<int, TPageWords> {{1, oldWords}}));
 
         KelArchiveStore::setFileContent(db(), file, "new");
         QVERIFY(pageTexts(file).isEmpty());
+        QVERIFY(KelArchiveStore::recognisedWords(db(), file).isEmpty());
         QCOMPARE(jobStates(file), QList<int> {0});
         QVERIFY(searchDocuments(QStringLiteral("محضر")).isEmpty());
 
@@ -236,12 +242,40 @@ private Q_SLOTS:
         const std::optional<TOcrJob> reading = KelOcrQueue::claim(db(), QStringLiteral("worker"));
         QVERIFY(reading);
         KelArchiveStore::setFileContent(db(), file, "newer");
-        QVERIFY(!KelOcrQueue::finish(db(), *reading, QStringLiteral("worker"), QStringLiteral("محضر"), 1));
+        QVERIFY(!KelOcrQueue::finish(db(), *reading, QStringLiteral("worker"),
+                                     TOcrReading {QStringLiteral("محضر"), oldWords}, 1));
         QVERIFY(pageTexts(file).isEmpty());
+        QVERIFY(KelArchiveStore::recognisedWords(db(), file).isEmpty());
         const std::optional<TOcrJob> fresh = KelOcrQueue::claim(db(), QStringLiteral("other"));
         QVERIFY(fresh);
-        QVERIFY(KelOcrQueue::finish(db(), *fresh, QStringLiteral("other"), QStringLiteral("قرار التعيين"), 1));
+        const TPageWords newWords {
+            QSize(400, 300),
+            {{QStringLiteral("قرار"), QRect(250, 20, 60, 16)}, {QStringLiteral("التعيين"), QRect(150, 20, 90, 16)}}};
+        QVERIFY(KelOcrQueue::finish(db(), *fresh, QStringLiteral("other"),
+                                    TOcrReading {QStringLiteral("قرار التعيين"), newWords}, 1));
         QCOMPARE(pageTexts(file), QStringList {QStringLiteral("قديم.png - صفحة 1: قرار التعيين")});
+        QCOMPARE(KelArchiveStore::recognisedWords(db(), file), (QHash<int, TPageWords> {{1, newWords}}));
+
+        db().exec(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"), {file});
+        QVERIFY(KelArchiveStore::recognisedWords(db(), file).isEmpty());
+    }
+
+    void recognisedWordsKeptPageByPage()
+    {
+        const qlonglong file = addFile(QStringLiteral("words.png"), QStringLiteral("image/png"),
+                                       linePicture(QStringLiteral("ميزانية الأرشيف")));
+        TOcrWorker worker(db(), QStringLiteral("worker"));
+        QVERIFY(worker.RunOne());
+        const QHash<int, TPageWords> pages = KelArchiveStore::recognisedWords(db(), file);
+        QCOMPARE(pages.keys(), QList<int> {1});
+        const TPageWords& words = pages.value(1);
+        QCOMPARE(words.PageSize, KelOcrRenderLines({QStringLiteral("ميزانية الأرشيف")}, 2200).size());
+        QStringList read;
+        for (const TPageWord& word : words.Words) {
+            QVERIFY(QRect(QPoint(0, 0), words.PageSize).contains(word.Box));
+            read << KelSearchText(word.Text);
+        }
+        QCOMPARE(read.join(QLatin1Char(' ')), KelSearchText(KelArchiveStore::recognisedPageText(db(), file, 1)));
     }
 
     void unreadablePageFailedWithItsReason_data()
