@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 namespace tesseract {
@@ -28,16 +29,24 @@ TOcrPage KelOcrPrepare(const QImage& page);
 // The largest page recognised: A3 at 300 dpi, in either orientation.
 inline constexpr QSize OcrMaxPageSize {3508, 4961};
 
+// What a worker reads a page with: Tesseract, or a stand-in where the workers themselves are tested.
+class TOcrEngine {
+public:
+    virtual ~TOcrEngine() = default;
+    // The page's text, lines separated by line feeds.
+    virtual QString Recognize(const QImage& page) = 0;
+};
+using TOcrEngineMaker = std::function<std::unique_ptr<TOcrEngine>()>;
+
 // One engine, made once and used for page after page by one thread at a time.
-class TOcrRecognizer {
+class TOcrRecognizer : public TOcrEngine {
 public:
     TOcrRecognizer(); // throws EOcrError when the engine or the Arabic or English data cannot load
-    ~TOcrRecognizer();
+    ~TOcrRecognizer() override;
     TOcrRecognizer(const TOcrRecognizer&) = delete;
     TOcrRecognizer& operator=(const TOcrRecognizer&) = delete;
 
-    // The page's text, lines separated by line feeds.
-    QString Recognize(const QImage& page);
+    QString Recognize(const QImage& page) override;
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;

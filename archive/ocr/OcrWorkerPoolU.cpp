@@ -60,14 +60,15 @@ void TOcrWorkerPool::Work(int index, TMode mode)
     try {
         TKelConnection connection(QStringLiteral("ocr-%1-%2").arg(index).arg(name));
         m_opener(connection);
-        TOcrWorker worker(connection, name);
+        TOcrWorker worker(connection, name, m_engineMaker());
         if (index == 0)
             KelOcrQueue::releaseStale(connection);
         while (!m_stopping) {
             bool worked = false;
             try {
-                worked = !m_paused && worker.RunOne();
+                // Counted before the claim, so that the page being read is still counted while it is.
                 m_remaining = KelOcrQueue::remaining(connection);
+                worked = !m_paused && worker.RunOne();
             } catch (const EKelError& error) {
                 // A background worker outlives a database that was away for a while; the drain ends.
                 if (mode == TMode::UntilEmpty)
