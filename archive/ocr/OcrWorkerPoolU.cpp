@@ -1,6 +1,7 @@
 #include "archive/ocr/OcrWorkerPoolU.h"
 
 #include "archive/ocr/OcrWorkerU.h"
+#include "imaging/decoder/ImageDecoderU.h"
 
 #include <QThread>
 #include <QUuid>
@@ -36,6 +37,12 @@ int TOcrWorkerPool::DefaultWorkerCount()
 
 void TOcrWorkerPool::Start(TMode mode)
 {
+    // The decoder process starts at this thread's priority, not the workers' lowered one.  One that
+    // cannot start is each page's failure, recorded with it.
+    try {
+        TImageDecoder::Instance().EnsureRunning();
+    } catch (const EKelError&) {
+    }
     m_running = m_workerCount;
     for (int i = 0; i < m_workerCount; ++i)
         m_threads.emplace_back([this, i, mode] { Work(i, mode); });

@@ -1,13 +1,15 @@
 // The status bar's pane of text recognition over a running pool: it shows the pages left, its command
 // pauses the workers (the page in hand ends, the others stay queued) and resumes them until the queue
-// is empty.  The workers read with a stand-in engine that holds a page until the test lets it go, so
-// nothing here depends on how fast a page is read.
+// is empty; the decoder process the workers use keeps the window's priority.  The workers read with a
+// stand-in engine that holds a page until the test lets it go, so nothing here depends on how fast a
+// page is read.
 #include "KelTestMainU.h"
 #include "KelTestFixturesU.h"
 
 #include "archive/ocr/OcrStatusPaneU.h"
 #include "archive/ocr/OcrWorkerPoolU.h"
 #include "db/KelSequencesU.h"
+#include "imaging/decoder/ImageDecoderU.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -16,6 +18,8 @@
 
 #include <condition_variable>
 #include <mutex>
+
+#include <sys/resource.h>
 
 namespace {
 // Holds every page a worker reads until the test opens it; counts the pages the workers began.
@@ -160,6 +164,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(remaining.text(), QStringLiteral("التعرف على النصوص: 0 صفحة متبقية"), Patience);
         QCOMPARE(jobsByState(), (QList<int> {0, 0, 3}));
         QCOMPARE(rig.gate->Begun(), 3);
+    }
+
+    // The workers read at a lowered priority; the decoder process they share with the window does not.
+    void decoderKeepsTheWindowsPriority()
+    {
+        addPictures(1);
+        TOcrPaneRig rig(*m_db);
+        rig.gate->Open();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pane->Remaining->text(), QStringLiteral("التعرف على النصوص: 0 صفحة متبقية"), Patience);
+        QCOMPARE(getpriority(PRIO_PROCESS, id_t(TImageDecoder::Instance().ProcessId())), getpriority(PRIO_PROCESS, 0));
     }
 };
 
