@@ -30,8 +30,10 @@ qlonglong KelBenchProject(TKelConnection& db, int documents)
     shape.filesPerDocument = 3;
     shape.contentBytes = 64;
     KelGenerateLargeArchive(db, shape);
-    QSqlQuery query = db.exec(QStringLiteral(
-        "SELECT PROJID FROM {archive}.VYPROJ_DOCS GROUP BY PROJID HAVING count(*) = ? ORDER BY PROJID DESC"), {documents});
+    QSqlQuery query = db.exec(
+        QStringLiteral(
+            "SELECT PROJID FROM {archive}.VYPROJ_DOCS GROUP BY PROJID HAVING count(*) = ? ORDER BY PROJID DESC"),
+        {documents});
     if (!query.next())
         throw EKelError(QStringLiteral("the generated project is missing"));
     return query.value(0).toLongLong();

@@ -101,7 +101,8 @@ double ocrErrorRate(TOcrRecognizer& recognizer, const QList<QImage>& pages, cons
 void ocrStorePages(TKelConnection& connection, const QList<QImage>& pages)
 {
     const qlonglong document = KelNextKey(connection);
-    connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (?, 1, 'bench')"), {document});
+    connection.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (?, 1, 'bench')"),
+                    {document});
     for (const QImage& page : pages) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -225,7 +226,8 @@ void ocrSwitchDuringRecognition(const QImage& page, int pairs, int documents)
             seconds.push_back(workspace.Switch(project));
         return KelMedian(seconds);
     };
-    const TKelPairs timing = KelRunPairs(pairs, [&] { return switches(false); }, [&] { return switches(true); });
+    const TKelPairs timing = KelRunPairs(
+        pairs, [&] { return switches(false); }, [&] { return switches(true); });
     if (!pool.LastError().isEmpty())
         throw EKelError(pool.LastError());
     // OpenMP keeps a team it once made: counted after the reading.
@@ -241,7 +243,8 @@ int main(int argc, char** argv)
     KelOffscreenUnlessSet();
     QApplication app(argc, argv);
     const TKelBenchLoad load;
-    const QStringList figures = QString::fromLocal8Bit(argc > 1 ? argv[1] : "accuracy,throughput,switch").split(QLatin1Char(','));
+    const QStringList figures =
+        QString::fromLocal8Bit(argc > 1 ? argv[1] : "accuracy,throughput,switch").split(QLatin1Char(','));
     const int pairs = argc > 2 ? std::atoi(argv[2]) : KelMinimumPairs;
     const int documents = argc > 3 ? std::atoi(argv[3]) : 2000;
     return KelRunBench([&] {

@@ -51,7 +51,9 @@ private:
     void Stopped(const QString& error);
 
     TOpener m_opener;
-    TOcrEngineMaker m_engineMaker = [] { return std::make_unique<TOcrRecognizer>(); };
+    TOcrEngineMaker m_engineMaker = [] {
+        return std::make_unique<TOcrRecognizer>();
+    };
     int m_workerCount;
     std::vector<std::thread> m_threads;
     std::atomic<bool> m_stopping {false};

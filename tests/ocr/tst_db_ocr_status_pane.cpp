@@ -72,7 +72,8 @@ struct TOcrPaneRig {
 
     explicit TOcrPaneRig(const TKelTestDatabase& database)
     {
-        pool = std::make_unique<TOcrWorkerPool>([&database](TKelConnection& worker) { database.open(worker, false); }, 1);
+        pool =
+            std::make_unique<TOcrWorkerPool>([&database](TKelConnection& worker) { database.open(worker, false); }, 1);
         pool->SetEngineMaker([gate = gate] { return std::make_unique<TOcrPaneGatedEngine>(gate); });
         pane = std::make_unique<TOcrStatusPane>(*pool);
         pane->show();
@@ -122,7 +123,8 @@ class TestOcrStatusPane : public QObject, public TKelConnectionFixture {
     {
         QList<int> counts;
         for (int state = 0; state < 3; ++state)
-            counts << KelScalar(db(), QStringLiteral("SELECT count(*) FROM {archive}.OCR_QUEUE WHERE STATE = ?"), {state})
+            counts << KelScalar(db(), QStringLiteral("SELECT count(*) FROM {archive}.OCR_QUEUE WHERE STATE = ?"),
+                                {state})
                           .toInt();
         return counts;
     }
@@ -172,7 +174,8 @@ private Q_SLOTS:
         addPictures(1);
         TOcrPaneRig rig(*m_db);
         rig.gate->Open();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.pane->Remaining->text(), QStringLiteral("التعرف على النصوص: 0 صفحة متبقية"), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pane->Remaining->text(), QStringLiteral("التعرف على النصوص: 0 صفحة متبقية"),
+                                  Patience);
         QCOMPARE(getpriority(PRIO_PROCESS, id_t(TImageDecoder::Instance().ProcessId())), getpriority(PRIO_PROCESS, 0));
     }
 };
