@@ -7,15 +7,6 @@
 #include <cstdio>
 
 namespace {
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 TKelRatioSummary summarise(const std::vector<double>& numerators, const std::vector<double>& denominators)
 {
     std::vector<double> ratios;
@@ -24,7 +15,7 @@ TKelRatioSummary summarise(const std::vector<double>& numerators, const std::vec
     if (ratios.empty())
         return {};
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    return {median(ratios), *low, *high};
+    return {KelMedian(ratios), *low, *high};
 }
 
 void printLoadAverage(const char* when)
@@ -40,6 +31,15 @@ void printLoadAverage(const char* when)
     std::fflush(stdout);
 }
 } // namespace
+
+double KelMedian(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 double KelSeconds(const std::function<void()>& work)
 {
@@ -61,12 +61,12 @@ TKelRatioSummary TKelPairs::speedRatio() const
 
 double TKelPairs::medianBaseline() const
 {
-    return median(baseline);
+    return KelMedian(baseline);
 }
 
 double TKelPairs::medianCandidate() const
 {
-    return median(candidate);
+    return KelMedian(candidate);
 }
 
 TKelPairs KelRunPairs(int pairs, const TKelBenchSide& baseline, const TKelBenchSide& candidate)

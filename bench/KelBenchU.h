@@ -11,6 +11,9 @@
 // work took (a side may subtract a part of its own run, or divide by passes).
 using TKelBenchSide = std::function<double()>;
 
+// The middle value (of the two middle ones, their mean); 0 for none.
+double KelMedian(std::vector<double> values);
+
 // Times `work` once, in seconds.
 double KelSeconds(const std::function<void()>& work);
 

@@ -12,18 +12,13 @@
 // for the run on the server KEL_TEST_PG_URI names (any URI form) and dropped afterwards.
 // Usage: bench_archive_workspace [documents=10000] [files=1000] [file KB=200] [pairs=7]
 #include "archive/FileIntakeU.h"
-#include "archive/sample/LargeArchiveU.h"
-#include "archive/zprojectdocsU.h"
-#include "bench/KelBareReadU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchSwitchU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelSequencesU.h"
-#include "core/KelAppU.h"
-#include "core/KelSetU.h"
 #include "core/kelDbU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelPgParamsU.h"
-#include "db/KelSchemaU.h"
 
 #include <QApplication>
 #include <QFile>
@@ -42,59 +37,16 @@ void print(const QString& backend, const QString& name, double value, const char
     KelPrintFigure(backend + QLatin1Char('_') + name, value, unit);
 }
 
-// One project of `documents` documents, three small files each; returns its key.
-qlonglong addProject(TKelConnection& db, int documents)
-{
-    TKelLargeArchiveShape shape;
-    shape.documents = documents;
-    shape.documentsPerProject = documents;
-    shape.filesPerDocument = 3;
-    shape.contentBytes = 64;
-    KelGenerateLargeArchive(db, shape);
-    QSqlQuery query = db.exec(QStringLiteral(
-        "SELECT PROJID FROM {archive}.VYPROJ_DOCS GROUP BY PROJID HAVING count(*) = ? ORDER BY PROJID DESC"), {documents});
-    if (!query.next())
-        throw EKelError(QStringLiteral("the generated project is missing"));
-    return query.value(0).toLongLong();
-}
-
-// The bare side of a switch: the documents of the project, the folders and files of
-// its first document, the versions of that document's first file.
-void bareSwitch(TKelConnection& db, Tzprojectdocsf& screen, qlonglong project)
-{
-    const auto read = [&](TKelSet* set, qlonglong key) {
-        return KelBareRead(db, db.render(set->CommandText()), {{QStringLiteral("pid"), key}});
-    };
-    const TKelBareRows documents = read(screen.vyq2, project);
-    const TKelBareRows files = read(screen.VyQFolders, documents.firstInteger());
-    read(screen.qVersions, files.firstInteger());
-}
-
 void measureSwitch(TKelConnection& db, const QString& backend, int documents, int pairs)
 {
-    const qlonglong start = addProject(db, 1);
-    const qlonglong small = addProject(db, documents);
-    const qlonglong large = addProject(db, documents * 10);
-    Tzprojectdocsf screen;
-    screen.resize(1400, 900);
-    screen.InitScreen();
-    screen.PrepareScreen();
-    screen.show();
-    const auto switchTo = [&](qlonglong project) {
-        screen.VyQ->Locate(QStringLiteral("ID"), start); // every switch loads its lists anew
-        return KelSeconds([&] {
-            screen.VyQ->Locate(QStringLiteral("ID"), project);
-            screen.repaint();
-        });
-    };
-    switchTo(small);
-    if (screen.vyq2->RecordCount() != documents || screen.VyQFolders->RecordCount() != 3)
-        throw EKelError(QStringLiteral("the switch did not fill the lists"));
+    const qlonglong small = KelBenchProject(db, documents);
+    const qlonglong large = KelBenchProject(db, documents * 10);
+    TKelBenchSwitch workspace(db);
+    workspace.Check(small, documents);
     double sizes[2] = {0, 0};
     for (const auto& [project, count, slot] : {std::tuple{small, documents, 0}, std::tuple{large, documents * 10, 1}}) {
         const TKelPairs timing = KelRunPairs(
-            pairs, [&] { return KelSeconds([&] { bareSwitch(db, screen, project); }); },
-            [&] { return switchTo(project); });
+            pairs, [&] { return workspace.Bare(project); }, [&] { return workspace.Switch(project); });
         const QString name = QStringLiteral("switch_%1").arg(count);
         print(backend, name + QStringLiteral("_bare"), timing.medianBaseline() * 1e3, "ms");
         print(backend, name, timing.medianCandidate() * 1e3, "ms");
@@ -204,14 +156,7 @@ void measure(const QString& server, const QString& backend, int documents, int f
 {
     const TKelBenchDatabase database(server);
     TKelApp app;
-    app.AppData.setDbmgruser(TKelSchemaNames().manager); // the schema the database is made with
-    {
-        TKelConnection prepare(QStringLiteral("bench_prepare"));
-        prepare.open(TKelServiceAddress::parse(database.service()), QString(), QString());
-        TKelSchema::upgrade(prepare);
-    }
-    if (!app.DB->Connect(QString(), QString(), database.service()))
-        throw EKelError(QStringLiteral("cannot connect to ") + database.service());
+    KelBenchConnectApp(app, database);
     TKelConnection& db = app.DB->Connection;
     db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (7, 0, 'مشروع الإدخال')"));
     db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (8, 7, 'مستند الإدخال')"));

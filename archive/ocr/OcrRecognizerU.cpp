@@ -5,6 +5,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <cmath>
 
 namespace {
@@ -78,6 +80,10 @@ TOcrRecognizer::~TOcrRecognizer()
 
 TOcrReading TOcrRecognizer::Recognize(const QImage& page)
 {
+    // Debian's engine would read each page with a team of OpenMP threads of its own (four per network
+    // layer, spinning between steps): the pool's size is the program's only parallelism, so that the
+    // cores it leaves stay the person's.  A team of one on this thread; no other code here uses OpenMP.
+    omp_set_max_active_levels(0);
     const TOcrPage ready = KelOcrPrepare(page);
     m_api->SetImage(ready.Image.constBits(), ready.Image.width(), ready.Image.height(), 1,
                     int(ready.Image.bytesPerLine()));

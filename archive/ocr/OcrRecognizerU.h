@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 namespace tesseract {
@@ -37,16 +38,24 @@ struct TOcrReading {
     TPageWords Words;
 };
 
+// What a worker reads a page with: Tesseract, or a stand-in where the workers themselves are tested.
+class TOcrEngine {
+public:
+    virtual ~TOcrEngine() = default;
+    // The page's text, lines separated by line feeds, and its words.
+    virtual TOcrReading Recognize(const QImage& page) = 0;
+};
+using TOcrEngineMaker = std::function<std::unique_ptr<TOcrEngine>()>;
+
 // One engine, made once and used for page after page by one thread at a time.
-class TOcrRecognizer {
+class TOcrRecognizer : public TOcrEngine {
 public:
     TOcrRecognizer(); // throws EOcrError when the engine or the Arabic or English data cannot load
-    ~TOcrRecognizer();
+    ~TOcrRecognizer() override;
     TOcrRecognizer(const TOcrRecognizer&) = delete;
     TOcrRecognizer& operator=(const TOcrRecognizer&) = delete;
 
-    // The page's text, lines separated by line feeds, and its words.
-    TOcrReading Recognize(const QImage& page);
+    TOcrReading Recognize(const QImage& page) override;
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;

@@ -1,6 +1,7 @@
 #include "archive/ocr/OcrWorkerPoolU.h"
 
 #include "archive/ocr/OcrWorkerU.h"
+#include "imaging/decoder/ImageDecoderU.h"
 
 #include <QThread>
 #include <QUuid>
@@ -36,6 +37,12 @@ int TOcrWorkerPool::DefaultWorkerCount()
 
 void TOcrWorkerPool::Start(TMode mode)
 {
+    // The decoder process starts at this thread's priority, not the workers' lowered one.  One that
+    // cannot start is each page's failure, recorded with it.
+    try {
+        TImageDecoder::Instance().EnsureRunning();
+    } catch (const EKelError&) {
+    }
     m_running = m_workerCount;
     for (int i = 0; i < m_workerCount; ++i)
         m_threads.emplace_back([this, i, mode] { Work(i, mode); });
@@ -60,14 +67,15 @@ void TOcrWorkerPool::Work(int index, TMode mode)
     try {
         TKelConnection connection(QStringLiteral("ocr-%1-%2").arg(index).arg(name));
         m_opener(connection);
-        TOcrWorker worker(connection, name);
+        TOcrWorker worker(connection, name, m_engineMaker());
         if (index == 0)
             KelOcrQueue::releaseStale(connection);
         while (!m_stopping) {
             bool worked = false;
             try {
-                worked = !m_paused && worker.RunOne();
+                // Counted before the claim, so that the page being read is still counted while it is.
                 m_remaining = KelOcrQueue::remaining(connection);
+                worked = !m_paused && worker.RunOne();
             } catch (const EKelError& error) {
                 // A background worker outlives a database that was away for a while; the drain ends.
                 if (mode == TMode::UntilEmpty)

@@ -2,6 +2,7 @@
 // The program's recognition workers: at most one thread fewer than the processor's cores, each with
 // its own database connection and its own engine (made once, used for every page), running at a
 // lowered priority so that the person's own work comes first; paused and resumed on command.
+#include "archive/ocr/OcrRecognizerU.h"
 #include "db/KelConnectionU.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ public:
     // Background workers look for new pages now and then until the pool ends; UntilEmpty ones end
     // as soon as nothing waits (the command line's drain).
     void Start(TMode mode);
+    // What each worker reads its pages with (before Start); Tesseract unless told otherwise.
+    void SetEngineMaker(TOcrEngineMaker maker) { m_engineMaker = std::move(maker); }
     void SetPaused(bool paused);
     bool Paused() const { return m_paused; }
     // Every worker has ended (UntilEmpty: the queue is drained; or none could start).
@@ -48,6 +51,9 @@ private:
     void Stopped(const QString& error);
 
     TOpener m_opener;
+    TOcrEngineMaker m_engineMaker = [] {
+        return std::make_unique<TOcrRecognizer>();
+    };
     int m_workerCount;
     std::vector<std::thread> m_threads;
     std::atomic<bool> m_stopping {false};

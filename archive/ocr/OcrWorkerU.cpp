@@ -4,7 +4,10 @@
 
 #include <QSqlQuery>
 
-TOcrWorker::TOcrWorker(TKelConnection& connection, const QString& name) : m_connection(connection), m_name(name) {}
+TOcrWorker::TOcrWorker(TKelConnection& connection, const QString& name, std::unique_ptr<TOcrEngine> engine)
+    : m_connection(connection), m_name(name), m_engine(std::move(engine))
+{
+}
 
 bool TOcrWorker::RunOne()
 {
@@ -43,5 +46,5 @@ TOcrReading TOcrWorker::Read(const TOcrJob& job, int& pageCount)
         throw EOcrError(QStringLiteral("الصفحة أكبر من الحد المسموح به للتعرف على النصوص (%1 × %2 نقطة)")
                             .arg(page.width())
                             .arg(page.height()));
-    return m_recognizer.Recognize(page);
+    return m_engine->Recognize(page);
 }

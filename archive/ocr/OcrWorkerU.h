@@ -12,7 +12,8 @@ inline constexpr QSize OcrLargestSourcePage {16000, 16000};
 class TOcrWorker {
 public:
     // `name` tells this worker's claims from every other's (of this client and of others).
-    TOcrWorker(TKelConnection& connection, const QString& name);
+    TOcrWorker(TKelConnection& connection, const QString& name,
+               std::unique_ptr<TOcrEngine> engine = std::make_unique<TOcrRecognizer>());
 
     // Recognises the oldest waiting page; false when none waits.  A page that fails is recorded with
     // its reason and never ends the worker.
@@ -25,5 +26,5 @@ private:
 
     TKelConnection& m_connection;
     QString m_name;
-    TOcrRecognizer m_recognizer;
+    std::unique_ptr<TOcrEngine> m_engine;
 };

@@ -74,6 +74,13 @@ bool TImageDecoder::IsRunning()
     return false;
 }
 
+void TImageDecoder::EnsureRunning()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!IsRunning())
+        Start();
+}
+
 void TImageDecoder::Start()
 {
     const QByteArray program = QFile::encodeName(Program.isEmpty() ? ProgramPath() : Program);

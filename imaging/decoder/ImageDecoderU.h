@@ -45,6 +45,10 @@ public:
     static TSharedArea SharedCopy(const QByteArray& bytes, const TImageReadJob& job);
 
     pid_t ProcessId() const { return m_child; }  // -1 while none runs
+    // Starts the process now unless it runs.  A process inherits the priority of the thread that
+    // starts it, and one started by a lowered background thread would keep every later decode low,
+    // the person's own too: the program's own threads call this before they start such threads.
+    void EnsureRunning();
 
     // VYDMS_DECODER, else "vydms-decoder" beside the running program, else the one of the build tree.
     static QString ProgramPath();

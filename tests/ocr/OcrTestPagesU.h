@@ -52,7 +52,7 @@ inline QImage KelOcrRenderLines(const QStringList& lines, int width = 2480)
     painter.setLayoutDirection(Qt::RightToLeft);
     for (qsizetype i = 0; i < lines.size(); ++i)
         painter.drawText(QRect(margin, margin + int(i) * lineHeight, width - 2 * margin, lineHeight),
-                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextForceRightToLeft, lines.at(i));
+                         Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextForceRightToLeft, lines.at(i));
     painter.end();
     return page.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
 }
