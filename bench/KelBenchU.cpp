@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+volatile quint64 KelBenchSink = 0;
+
 namespace {
 TKelRatioSummary summarise(const std::vector<double>& numerators, const std::vector<double>& denominators)
 {

@@ -3,6 +3,7 @@
 // one run, the summary of their per-pair ratios, the machine's load average,
 // and figures printed one to a line as "name: value unit".
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <vector>
@@ -10,6 +11,9 @@
 // One side of a comparison: runs its work once and returns the seconds the
 // work took (a side may subtract a part of its own run, or divide by passes).
 using TKelBenchSide = std::function<double()>;
+
+// Where measured work leaves a value, so the compiler cannot drop the work.
+extern volatile quint64 KelBenchSink;
 
 // The middle value (of the two middle ones, their mean); 0 for none.
 double KelMedian(std::vector<double> values);

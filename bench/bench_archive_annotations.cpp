@@ -10,6 +10,7 @@
 #include "archive/AnnotationStoreU.h"
 #include "bench/KelBareReadU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
@@ -114,7 +115,7 @@ double median(std::vector<double> values)
     return values.at(values.size() / 2);
 }
 
-void measure(int count, int pairs)
+void measureAnnotations(int count, int pairs)
 {
     const TKelBenchDatabase database {QString()};
     TKelConnection db(QStringLiteral("bench_annotations"));
@@ -156,14 +157,14 @@ void measure(int count, int pairs)
 }
 } // namespace
 
-int main(int argc, char* argv[])
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication application(argc, argv);
     const TKelBenchLoad load;
     const int marks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : KelMinimumPairs;
     try {
-        measure(marks, pairs);
+        measureAnnotations(marks, pairs);
     } catch (const EKelError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

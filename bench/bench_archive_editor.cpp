@@ -11,6 +11,7 @@
 #include "archive/editor/EditImageFormU.h"
 #include "bench/KelBenchDatabaseU.h"
 #include "bench/KelBenchPagesU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelSchemaU.h"
 #include "db/KelSequencesU.h"
@@ -21,10 +22,9 @@
 #include <cstdlib>
 
 namespace {
-volatile quint64 Sink = 0;
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     KelOffscreenUnlessSet();
     QApplication application(argc, argv);
@@ -46,12 +46,12 @@ int main(int argc, char** argv)
     TEditImageForm editor(nullptr, &db);
     editor.show();
     const TKelPairs timing = KelRunPairs(
-        pairs, [&] { return KelSeconds([&] { Sink = Sink + KelFreeImageDecodeJpeg(bytes); }); },
+        pairs, [&] { return KelSeconds([&] { KelBenchSink = KelBenchSink + KelFreeImageDecodeJpeg(bytes); }); },
         [&] {
             return KelSeconds([&] {
                 editor.OpenArchiveImage(file, 1);
                 editor.ImageScrollBox->viewport()->repaint();
-                Sink = Sink + quint64(editor.ImageScrollBox->Graphic().Width());
+                KelBenchSink = KelBenchSink + quint64(editor.ImageScrollBox->Graphic().Width());
             });
         });
     KelPrintFigure(QStringLiteral("freeimage_decode_ms"), timing.medianBaseline() * 1e3, "ms", 1);
@@ -64,11 +64,11 @@ int main(int argc, char** argv)
         pairs, [&] { return KelSeconds([&] { KelEditorStore::readArchiveFile(db, file, row); }); },
         [&] {
             return KelSeconds(
-                [&] { Sink = Sink + quint64(TGraphicFormats::Instance().Load(row.Original, row.Source())->Width()); });
+                [&] { KelBenchSink = KelBenchSink + quint64(TGraphicFormats::Instance().Load(row.Original, row.Source())->Width()); });
         });
     const std::unique_ptr<TDibGraphic> page = TGraphicFormats::Instance().Load(row.Original, row.Source());
     const TKelPairs showing = KelRunPairs(
-        pairs, [&] { return KelSeconds([&] { Sink = Sink + quint64(page->Clone()->Width()); }); },
+        pairs, [&] { return KelSeconds([&] { KelBenchSink = KelBenchSink + quint64(page->Clone()->Width()); }); },
         [&] {
             return KelSeconds([&] {
                 editor.ImageScrollBox->SetGraphic(page->Clone());

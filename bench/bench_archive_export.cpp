@@ -10,6 +10,7 @@
 #include "archive/editor/ImageSaveFormatU.h"
 #include "archive/export/RedactedExportU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelSchemaU.h"
 #include "imaging/formats/PdfGraphicU.h"
@@ -58,7 +59,7 @@ void plainPdf(TKelConnection& db, const QList<QVariant>& files, const QString& p
     pdf.FinishDocument();
 }
 
-void measure(int pages, int pairs)
+void measureExport(int pages, int pairs)
 {
     const TKelBenchDatabase database {QString()};
     TKelConnection db(QStringLiteral("bench_export"));
@@ -92,12 +93,12 @@ void measure(int pages, int pairs)
 }
 } // namespace
 
-int main(int argc, char* argv[])
+KEL_BENCH_MAIN(argc, argv)
 {
     KelOffscreenUnlessSet();
     QApplication application(argc, argv);
     const TKelBenchLoad load;
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : KelMinimumPairs;
-    return KelRunBench([&] { measure(pages, pairs); });
+    return KelRunBench([&] { measureExport(pages, pairs); });
 }

@@ -13,6 +13,7 @@
 #include "archive/search/SearchQueryU.h"
 #include "bench/KelBareReadU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelConnectionU.h"
 #include "db/KelErrorsU.h"
@@ -23,7 +24,7 @@ namespace {
 // The tenth page of every document: one file row in ten.
 const QString PartOfName = QStringLiteral("صفحة 10");
 
-void measure(TKelConnection& db, const QString& backend, int documents, int pairs)
+void measureFileSearch(TKelConnection& db, const QString& backend, int documents, int pairs)
 {
     TKelLargeArchiveShape shape;
     shape.documents = documents;
@@ -50,7 +51,7 @@ void measure(TKelConnection& db, const QString& backend, int documents, int pair
 }
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     const TKelBenchLoad load;
     return KelRunBench([&] {
         KelOnEachBenchConnection(TKelBenchSchema::Archive, [&](TKelConnection& db, const QString& backend) {
-            measure(db, backend, documents, pairs);
+            measureFileSearch(db, backend, documents, pairs);
         });
     });
 }

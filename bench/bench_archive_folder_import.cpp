@@ -7,6 +7,7 @@
 #include "archive/FileIntakeU.h"
 #include "archive/FolderImportU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelConnectionU.h"
 #include "db/KelSchemaU.h"
@@ -44,7 +45,7 @@ struct TFolderTree {
     }
 };
 
-void measure(const QString& server, const QString& backend, int files, int kilobytes, int folders, int pairs)
+void measureFolderImport(const QString& server, const QString& backend, int files, int kilobytes, int folders, int pairs)
 {
     const TKelBenchDatabase database(server);
     TKelConnection db(QStringLiteral("bench_folder_import"));
@@ -71,7 +72,7 @@ void measure(const QString& server, const QString& backend, int files, int kilob
 }
 } // namespace
 
-int main(int argc, char* argv[])
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication application(argc, argv);
     const TKelBenchLoad load;
@@ -81,7 +82,7 @@ int main(int argc, char* argv[])
     const int pairs = argc > 4 ? std::atoi(argv[4]) : KelMinimumPairs;
     return KelRunBench([&] {
         KelOnEachBackend([&](const QString& server, const QString& backend) {
-            measure(server, backend, files, kilobytes, folders, pairs);
+            measureFolderImport(server, backend, files, kilobytes, folders, pairs);
         });
     });
 }

@@ -13,6 +13,7 @@
 #include "archive/editor/ImageSaveFormatU.h"
 #include "bench/KelBenchDatabaseU.h"
 #include "bench/KelBenchPagesU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
@@ -26,7 +27,6 @@
 #include <cstdlib>
 
 namespace {
-volatile quint64 Sink = 0;
 
 // The benchmarks' typed A4 page, scanned at 200 dpi in black and white.
 TDibGraphic A4Page()
@@ -70,7 +70,7 @@ void measureScan(int pages, int pairs)
             openOutput(bare, dir.filePath(QStringLiteral("bare.tif")));
             return KelSeconds([&] {
                 for (int i = 0; i < pages; ++i) {
-                    Sink = Sink + IsBlankPage(ComputePageStatistics(page));
+                    KelBenchSink = KelBenchSink + IsBlankPage(ComputePageStatistics(page));
                     TTiffGraphic writer;
                     writer.Assign(page);
                     writer.Compression = TTiffCompression::CcittGroup4;
@@ -100,7 +100,7 @@ void measureScan(int pages, int pairs)
     const QList<std::pair<QString, std::function<void()>>> parts {
         {QStringLiteral("statistics"),
          [&] {
-             Sink = Sink + IsBlankPage(ComputePageStatistics(page));
+             KelBenchSink = KelBenchSink + IsBlankPage(ComputePageStatistics(page));
          }},
         {QStringLiteral("page_copy"),
          [&] {
@@ -175,7 +175,7 @@ void measureReplace(const QString& server, const QString& label, int megabytes, 
 }
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     KelOffscreenUnlessSet();
     QApplication application(argc, argv);

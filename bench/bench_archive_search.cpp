@@ -12,6 +12,7 @@
 #include "archive/search/SearchQueryU.h"
 #include "bench/KelBareReadU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelConnectionU.h"
 #include "db/KelErrorsU.h"
@@ -45,7 +46,7 @@ QString rowText(quint64& seed, bool marked)
     return ((marked ? Stored + QLatin1Char(' ') : QString()) + text).left(length);
 }
 
-void measure(TKelConnection& db, const QString& backend, int rows, int pairs)
+void measureSearch(TKelConnection& db, const QString& backend, int rows, int pairs)
 {
     quint64 seed = 42;
     const double seconds = KelSeconds([&] {
@@ -83,7 +84,7 @@ void measure(TKelConnection& db, const QString& backend, int rows, int pairs)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     const TKelBenchLoad load;
     return KelRunBench([&] {
         KelOnEachBenchConnection(TKelBenchSchema::Archive, [&](TKelConnection& db, const QString& backend) {
-            measure(db, backend, rows, pairs);
+            measureSearch(db, backend, rows, pairs);
         });
     });
 }

@@ -13,6 +13,7 @@
 
 #include "archive/stack/PageStackU.h"
 #include "archive/stack/StackFileU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/scan/BlankPageU.h"
@@ -26,7 +27,6 @@
 #include <cstdlib>
 
 namespace {
-volatile quint64 Sink = 0;
 
 // A4 at 200 dpi in black and white: lines of words, every tenth sheet blank.
 std::unique_ptr<TDibGraphic> StackBenchSheet(int number)
@@ -68,7 +68,7 @@ void CountBare(const TDibGraphic& page)
     FIBITMAP* bitmap = page.Bitmap();
     const TPageStatistics counts =
         ComputePageStatistics(FreeImage_GetBits(bitmap), page.Width(), page.Height(), FreeImage_GetPitch(bitmap));
-    Sink = Sink + counts.B1;
+    KelBenchSink = KelBenchSink + counts.B1;
 }
 
 QByteArray StackBenchBytes(const QString& path)
@@ -80,7 +80,7 @@ QByteArray StackBenchBytes(const QString& path)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 100;
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         return KelSeconds([&] {
             TPageStack stack;
             KelReadStackFile(path, stack);
-            Sink = Sink + quint64(stack.Breaks().size());
+            KelBenchSink = KelBenchSink + quint64(stack.Breaks().size());
         });
     };
     const TKelBenchSide throughDecoder = [&] {
@@ -140,5 +140,5 @@ int main(int argc, char** argv)
     KelPrintRatio(QStringLiteral("stack_trips_vs_one_by_one"),
                   KelRunPairs(pairs, throughDecoder, severalPerTrip).timeRatio());
     KelPrintRatio(QStringLiteral("stack_split_vs_in_process"), KelRunPairs(pairs, inProcess, split).timeRatio());
-    return Sink == 0 ? 1 : 0;
+    return KelBenchSink == 0 ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 // Usage: bench_archive_workspace [documents=10000] [files=1000] [file KB=200] [pairs=7]
 #include "archive/FileIntakeU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchSwitchU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelSequencesU.h"
@@ -32,7 +33,7 @@
 #include <memory>
 
 namespace {
-void print(const QString& backend, const QString& name, double value, const char* unit)
+void printWorkspace(const QString& backend, const QString& name, double value, const char* unit)
 {
     KelPrintFigure(backend + QLatin1Char('_') + name, value, unit);
 }
@@ -48,12 +49,12 @@ void measureSwitch(TKelConnection& db, const QString& backend, int documents, in
         const TKelPairs timing = KelRunPairs(
             pairs, [&] { return workspace.Bare(project); }, [&] { return workspace.Switch(project); });
         const QString name = QStringLiteral("switch_%1").arg(count);
-        print(backend, name + QStringLiteral("_bare"), timing.medianBaseline() * 1e3, "ms");
-        print(backend, name, timing.medianCandidate() * 1e3, "ms");
+        printWorkspace(backend, name + QStringLiteral("_bare"), timing.medianBaseline() * 1e3, "ms");
+        printWorkspace(backend, name, timing.medianCandidate() * 1e3, "ms");
         KelPrintRatio(backend + QLatin1Char('_') + name + QStringLiteral("_ratio"), timing.timeRatio());
         sizes[slot] = timing.medianCandidate();
     }
-    print(backend, QStringLiteral("switch_growth"), (sizes[1] - sizes[0]) / (9.0 * documents) * 1e6, "us/document");
+    printWorkspace(backend, QStringLiteral("switch_growth"), (sizes[1] - sizes[0]) / (9.0 * documents) * 1e6, "us/document");
 }
 
 // The files of an import, written to disk once.  Not pictures: a picture is decoded
@@ -147,12 +148,12 @@ void measureImport(TKelConnection& db, const QString& backend, int files, int ki
     const TKelPairs timing = KelRunPairs(
         pairs, [&] { return timed([&] { bareImport(db, input.paths); }); },
         [&] { return timed([&] { KelImportFiles(db, input.paths, {7, 8, QVariant()}); }); });
-    print(backend, QStringLiteral("import_bare"), input.megabytes / timing.medianBaseline(), "MB/s");
-    print(backend, QStringLiteral("import_files"), input.megabytes / timing.medianCandidate(), "MB/s");
+    printWorkspace(backend, QStringLiteral("import_bare"), input.megabytes / timing.medianBaseline(), "MB/s");
+    printWorkspace(backend, QStringLiteral("import_files"), input.megabytes / timing.medianCandidate(), "MB/s");
     KelPrintRatio(backend + QStringLiteral("_import_ratio"), timing.speedRatio());
 }
 
-void measure(const QString& server, const QString& backend, int documents, int files, int kilobytes, int pairs)
+void measureWorkspace(const QString& server, const QString& backend, int documents, int files, int kilobytes, int pairs)
 {
     const TKelBenchDatabase database(server);
     TKelApp app;
@@ -166,7 +167,7 @@ void measure(const QString& server, const QString& backend, int documents, int f
 }
 } // namespace
 
-int main(int argc, char* argv[])
+KEL_BENCH_MAIN(argc, argv)
 {
     KelOffscreenUnlessSet();
     QApplication application(argc, argv);
@@ -177,7 +178,7 @@ int main(int argc, char* argv[])
     const int pairs = argc > 4 ? std::atoi(argv[4]) : KelMinimumPairs;
     return KelRunBench([&] {
         KelOnEachBackend([&](const QString& server, const QString& backend) {
-            measure(server, backend, documents, files, kilobytes, pairs);
+            measureWorkspace(server, backend, documents, files, kilobytes, pairs);
         });
     });
 }

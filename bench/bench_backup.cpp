@@ -9,6 +9,7 @@
 #include "admin/KelRestoreU.h"
 #include "archive/sample/LargeArchiveU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
@@ -100,7 +101,7 @@ double bareRestore(const QString& server, const QString& dump)
     });
 }
 
-void measure(const QString& server, int documents, int pairs)
+void measureBackup(const QString& server, int documents, int pairs)
 {
     const TKelBenchDatabase database(server);
     TKelConnection connection(QStringLiteral("bench_source"));
@@ -131,7 +132,7 @@ void measure(const QString& server, int documents, int pairs)
 }
 } // namespace
 
-int main(int argc, char* argv[])
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     const TKelBenchLoad load;
@@ -139,6 +140,6 @@ int main(int argc, char* argv[])
     const int documents = args.size() > 1 ? args.at(1).toInt() : 2000;
     const int pairs = args.size() > 2 ? args.at(2).toInt() : KelMinimumPairs;
     return KelRunBench([&] {
-        KelOnEachBackend([&](const QString& server, const QString&) { measure(server, documents, pairs); });
+        KelOnEachBackend([&](const QString& server, const QString&) { measureBackup(server, documents, pairs); });
     });
 }

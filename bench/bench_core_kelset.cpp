@@ -8,6 +8,7 @@
 // of its own made for the run; PostgreSQL on the server KEL_TEST_PG_URI names, when it is set.
 #include "bench/KelBareReadU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "core/KelSetU.h"
 #include "db/KelConnectionU.h"
@@ -29,7 +30,7 @@ QString cellText(int row, int column)
     return QStringLiteral("value %1 of column %2").arg(row).arg(column);
 }
 
-void fill(TKelConnection& db, int rows)
+void fillKelset(TKelConnection& db, int rows)
 {
     QStringList columns;
     for (int c = 1; c <= TextColumns; ++c)
@@ -62,14 +63,14 @@ qint64 heapInUse()
     return qint64(mallinfo2().uordblks);
 }
 
-void print(const QString& backend, const char* name, double value, const char* unit)
+void printKelset(const QString& backend, const char* name, double value, const char* unit)
 {
     KelPrintFigure(backend + QLatin1Char('_') + QLatin1String(name), value, unit);
 }
 
-void measure(TKelConnection& db, const QString& backend, int rows, int edits, int pairs)
+void measureKelset(TKelConnection& db, const QString& backend, int rows, int edits, int pairs)
 {
-    fill(db, rows);
+    fillKelset(db, rows);
     const QString select = QStringLiteral("SELECT * FROM BENCH ORDER BY ID");
     const TKelPairs open = KelRunPairs(
         pairs, [&] { return KelSeconds([&] { KelBareRead(db, select); }); },
@@ -81,8 +82,8 @@ void measure(TKelConnection& db, const QString& backend, int rows, int edits, in
                 set.Open();
             });
         });
-    print(backend, "bare_open", open.medianBaseline() * 1e3, "ms");
-    print(backend, "kelset_open", open.medianCandidate() * 1e3, "ms");
+    printKelset(backend, "bare_open", open.medianBaseline() * 1e3, "ms");
+    printKelset(backend, "kelset_open", open.medianCandidate() * 1e3, "ms");
     KelPrintRatio(backend + QStringLiteral("_kelset_open_ratio"), open.timeRatio());
 
     malloc_trim(0);
@@ -93,7 +94,7 @@ void measure(TKelConnection& db, const QString& backend, int rows, int edits, in
         set.setCommandText(select);
         set.Open();
         const qint64 grown = heapInUse() - before;
-        print(backend, "kelset_memory_ratio", double(grown) / double(rawSize(rows)), "x");
+        printKelset(backend, "kelset_memory_ratio", double(grown) / double(rawSize(rows)), "x");
     }
 
     const int editRows = std::min(edits, rows);
@@ -129,13 +130,13 @@ void measure(TKelConnection& db, const QString& backend, int rows, int edits, in
         });
     if (set.ChangeCount() != 0)
         throw EKelError(QStringLiteral("edits were refused"));
-    print(backend, "bare_updates", posts.medianBaseline() * 1e3, "ms");
-    print(backend, "kelset_posts", posts.medianCandidate() * 1e3, "ms");
+    printKelset(backend, "bare_updates", posts.medianBaseline() * 1e3, "ms");
+    printKelset(backend, "kelset_posts", posts.medianCandidate() * 1e3, "ms");
     KelPrintRatio(backend + QStringLiteral("_kelset_post_ratio"), posts.timeRatio());
 }
 } // namespace
 
-int main(int argc, char* argv[])
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -144,7 +145,7 @@ int main(int argc, char* argv[])
     const TKelBenchLoad load;
     return KelRunBench([&] {
         KelOnEachBenchConnection(TKelBenchSchema::Empty, [&](TKelConnection& db, const QString& backend) {
-            measure(db, backend, rows, edits, pairs);
+            measureKelset(db, backend, rows, edits, pairs);
         });
     });
 }

@@ -4,6 +4,7 @@
 // same cells; and the time from the print command to the preview's first
 // page.  Argument: rows (10,000).
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "core/KelSetU.h"
 #include "db/KelConnectionU.h"
@@ -22,7 +23,7 @@
 #include <cstdio>
 
 namespace {
-void fill(TKelConnection& db, int rows)
+void fillReport(TKelConnection& db, int rows)
 {
     db.exec(QStringLiteral("CREATE TABLE G (ID INTEGER, NAME VARCHAR(100), DEPT VARCHAR(50), CITY VARCHAR(50), "
                            "QTY INTEGER, PRICE DOUBLE PRECISION, TOTAL DOUBLE PRECISION, NOTE VARCHAR(200))"));
@@ -44,9 +45,9 @@ void fill(TKelConnection& db, int rows)
     db.commit();
 }
 
-void measure(TKelConnection& db, int rows, int pairs)
+void measureReport(TKelConnection& db, int rows, int pairs)
 {
-    fill(db, rows);
+    fillReport(db, rows);
     TKelSet set;
     set.setKelServerDB(&db);
     set.setCommandText(QStringLiteral("SELECT * FROM G ORDER BY DEPT, ID"));
@@ -156,7 +157,7 @@ void measure(TKelConnection& db, int rows, int pairs)
 }
 } // namespace
 
-int main(int argc, char* argv[])
+KEL_BENCH_MAIN(argc, argv)
 {
     KelOffscreenUnlessSet();
     QApplication application(argc, argv);
@@ -167,7 +168,7 @@ int main(int argc, char* argv[])
         const TKelBenchDatabase database {QString()};
         TKelConnection db(QStringLiteral("bench_report"));
         db.open(TKelServiceAddress::parse(database.service()), QString(), QString());
-        measure(db, rows, pairs);
+        measureReport(db, rows, pairs);
     } catch (const EKelError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;

@@ -8,6 +8,7 @@
 //   per project: default 100; 10000 or 100000 makes projects of that size.
 #include "archive/sample/LargeArchiveU.h"
 #include "archive/search/DocumentSearchTextU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "db/KelErrorsU.h"
 #include "db/KelSchemaU.h"
@@ -16,7 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     const TKelBenchLoad load;

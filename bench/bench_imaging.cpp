@@ -9,6 +9,7 @@
 // Usage: bench_imaging [pairs]   (default 9; at least 7)
 
 #include "bench/KelBenchPagesU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "imaging/scan/BlankPageU.h"
 #include "imaging/formats/GraphicFormatsU.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-volatile quint64 Sink = 0;
 
 // A4 at 300 dpi: lines of words in black on white, 1 bit per pixel, white = 1.
 TDibGraphic A4MonoPage()
@@ -173,8 +173,8 @@ void BenchBlankPage(int pairs)
                passes;
     };
     const TKelPairs timing = KelRunPairs(
-        pairs, [&] { return perPage([&] { Sink = Sink + BareLoop(rows, bytes, height, stride).bits; }); },
-        [&] { return perPage([&] { Sink = Sink + ComputePageStatistics(page).Peak; }); });
+        pairs, [&] { return perPage([&] { KelBenchSink = KelBenchSink + BareLoop(rows, bytes, height, stride).bits; }); },
+        [&] { return perPage([&] { KelBenchSink = KelBenchSink + ComputePageStatistics(page).Peak; }); });
     const double megabytes = double(bytes) * height / 1e6;
     KelPrintFigure(QStringLiteral("blank_page_bare_loop"), megabytes / timing.medianBaseline(), "MB/s", 0);
     KelPrintFigure(QStringLiteral("blank_page_statistics"), megabytes / timing.medianCandidate(), "MB/s", 0);
@@ -201,7 +201,7 @@ void BenchBlankPage(int pairs)
         [&] {
             return runConvert(QStringLiteral("%[fx:mean] %[fx:standard_deviation]")) - runConvert(QStringLiteral("%w"));
         },
-        [&] { return perPage([&] { Sink = Sink + ComputePageStatistics(page).Peak; }); });
+        [&] { return perPage([&] { KelBenchSink = KelBenchSink + ComputePageStatistics(page).Peak; }); });
     KelPrintFigure(QStringLiteral("imagemagick_mean_deviation_time"), magick.medianBaseline() * 1e3, "ms", 1);
     KelPrintRatio(QStringLiteral("blank_page_vs_imagemagick"), magick.speedRatio());
 }
@@ -210,11 +210,11 @@ void BenchJpegLoad(int pairs)
 {
     const QByteArray bytes = KelBenchA4Jpeg();
     const TKelPairs timing = KelRunPairs(
-        pairs, [&] { return KelSeconds([&] { Sink = Sink + KelFreeImageDecodeJpeg(bytes); }); },
+        pairs, [&] { return KelSeconds([&] { KelBenchSink = KelBenchSink + KelFreeImageDecodeJpeg(bytes); }); },
         [&] {
             return KelSeconds([&] {
                 const auto page = TGraphicFormats::Instance().Load(bytes, {QStringLiteral("page.jpg"), {}, {}});
-                Sink = Sink + quint64(page->Width());
+                KelBenchSink = KelBenchSink + quint64(page->Width());
             });
         });
     KelPrintFigure(QStringLiteral("jpeg_a4_300dpi_freeimage_decode"), timing.medianBaseline() * 1e3, "ms", 1);
@@ -224,7 +224,7 @@ void BenchJpegLoad(int pairs)
 
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     const TKelBenchLoad load;
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;

@@ -2,6 +2,7 @@
 // bytes in this process, in pairs whose two sides alternate within one run.
 // Usage: bench_imaging_decoder [pairs] [dpi]   (default 9 pairs of an A4 page at 300 dpi)
 
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "imaging/formats/GraphicFormatsU.h"
 #include "imaging/decoder/ImageDecoderU.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-volatile quint64 Sink = 0;
 
 QByteArray A4Jpeg(int dpi)
 {
@@ -39,7 +39,7 @@ QByteArray A4Jpeg(int dpi)
 
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     const int pairs = argc > 1 ? std::max(7, std::atoi(argv[1])) : 9;
     const int dpi = argc > 2 ? std::max(50, std::atoi(argv[2])) : 300;
@@ -48,8 +48,8 @@ int main(int argc, char** argv)
     const TImageSource source{QStringLiteral("page.jpg"), QStringLiteral("image/jpeg"), QStringLiteral("JPG")};
     const TImageReadJob job{formats.AdmittedFormats(source), 0, formats.Limits, source.FileName};
 
-    auto inProcess = [&] { Sink = Sink + quint64(ReadImageHere(formats, bytes, job).Graphic->Width()); };
-    auto throughDecoder = [&] { Sink = Sink + quint64(formats.Load(bytes, source)->Width()); };
+    auto inProcess = [&] { KelBenchSink = KelBenchSink + quint64(ReadImageHere(formats, bytes, job).Graphic->Width()); };
+    auto throughDecoder = [&] { KelBenchSink = KelBenchSink + quint64(formats.Load(bytes, source)->Width()); };
     const TKelBenchLoad load;
     const TKelPairs timing = KelRunPairs(
         pairs, [&] { return KelSeconds(inProcess); }, [&] { return KelSeconds(throughDecoder); });

@@ -7,6 +7,7 @@
 // Usage: bench_imaging_rotate [pairs]   (default 9; at least 7)
 
 #include "bench/KelBenchPagesU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "imaging/formats/DibGraphicU.h"
 #include "imaging/formats/RotateTransformU.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-volatile quint64 Sink = 0;
 
 // Clockwise: source rows read bottom-up, eight rows by eight columns at a time, each block
 // transposed with three masked swaps (the same work the kit's 1-bit turn does).
@@ -45,7 +45,7 @@ void BareTurn(const std::vector<quint8>& source, int width, int height, int sour
 
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     const TKelBenchLoad load;
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
@@ -65,14 +65,14 @@ int main(int argc, char** argv)
         [&] {
             return KelSeconds([&] {
                 BareTurn(source, width, height, sourcePitch, target, targetPitch);
-                Sink = Sink + target[target.size() / 2];
+                KelBenchSink = KelBenchSink + target[target.size() / 2];
             });
         },
         [&] {
             return KelSeconds([&] {
                 TDibGraphic turned;
                 TRotateTransform(90.0).Apply(page, turned);
-                Sink = Sink + quint64(turned.Width());
+                KelBenchSink = KelBenchSink + quint64(turned.Width());
             });
         });
     KelPrintFigure(QStringLiteral("rotate_1bit_bare_ms"), timing.medianBaseline() * 1e3, "ms", 2);

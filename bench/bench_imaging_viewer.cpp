@@ -3,6 +3,7 @@
 // at 100 % and 400 %.  Each figure is the mean of `repetitions` repaints.
 // Usage: bench_imaging_viewer [repetitions]   (default 10; use 200 or more by hand)
 
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchU.h"
 #include "imaging/view/ImageScrollBoxU.h"
 
@@ -49,7 +50,7 @@ void SettleSmoothReduction()
 
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     KelOffscreenUnlessSet();
     QApplication application(argc, argv);

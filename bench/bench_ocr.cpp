@@ -12,6 +12,7 @@
 #include "archive/ocr/OcrRecognizerU.h"
 #include "archive/ocr/OcrWorkerPoolU.h"
 #include "bench/KelBenchDatabaseU.h"
+#include "bench/KelBenchProgramU.h"
 #include "bench/KelBenchSwitchU.h"
 #include "bench/KelBenchU.h"
 #include "core/kelDbU.h"
@@ -238,7 +239,7 @@ void ocrSwitchDuringRecognition(const QImage& page, int pairs, int documents)
 }
 } // namespace
 
-int main(int argc, char** argv)
+KEL_BENCH_MAIN(argc, argv)
 {
     KelOffscreenUnlessSet();
     QApplication app(argc, argv);
