@@ -4,7 +4,7 @@
 //   file_search_ratio      the search's first screenful (50 rows in project path, document, name
 //                          order with the count of all matches) against reading every file row whose
 //                          name holds the text, unordered (the least a search without an index reads)
-//   first_screen_ms        the median of the search's first screenful
+//   first_screen_ms        the median of the search's first screenful (_min, _max: its fastest and slowest)
 //   scan_ms                the median of the bare scan
 // Usage: bench_archive_file_search [documents=100000] [pairs=7]; ten files a document, so the default
 // makes 1,000,000 file rows; each backend in a database of its own; PostgreSQL on the server
@@ -18,6 +18,8 @@
 #include "db/KelErrorsU.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 // The tenth page of every document: one file row in ten.
@@ -46,6 +48,9 @@ void measure(TKelConnection& db, const QString& backend, int documents, int pair
         throw EKelError(QStringLiteral("the search showed %1 rows, the scan found %2").arg(shown).arg(scanned));
     KelPrintRatio(backend + QStringLiteral("_file_search_ratio"), timed.timeRatio());
     KelPrintFigure(backend + QStringLiteral("_first_screen_ms"), timed.medianCandidate() * 1000, "ms", 1);
+    const auto [fastest, slowest] = std::minmax_element(timed.candidate.begin(), timed.candidate.end());
+    KelPrintFigure(backend + QStringLiteral("_first_screen_ms_min"), *fastest * 1000, "ms", 1);
+    KelPrintFigure(backend + QStringLiteral("_first_screen_ms_max"), *slowest * 1000, "ms", 1);
     KelPrintFigure(backend + QStringLiteral("_scan_ms"), timed.medianBaseline() * 1000, "ms", 1);
 }
 } // namespace
