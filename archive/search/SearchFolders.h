@@ -2,6 +2,7 @@
 // The file search: files and folders of every project found by their
 // document, name, path, kind and where their content is kept, fifty at a
 // time in a defined order, and the selected file opened.
+#include "archive/search/SearchQueryU.h"
 #include "archive/search/SearchScreenU.h"
 
 #include <functional>
@@ -33,7 +34,8 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* MoreButton = nullptr;
-    // "50 من أصل N" while more rows match than are shown.
+    // "50 من أصل N" while more rows match than are shown ("من أصل أكثر من
+    // 10000" past the count's cap).
     QLabel* RowCount = nullptr;
 
     void PrepareScreen() override;
@@ -47,8 +49,10 @@ public:
 
 private:
     void showColumns();
-    void openRows(int count);
+    TFileSearch criteria() const;
+    // Tells how many rows are shown of how many, after a page of `read` rows.
+    void showCount(int read);
+    TFileSearchKey lastRowKey() const;
 
     QVariant m_project;
-    int m_shown = 0;
 };
