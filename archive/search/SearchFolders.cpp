@@ -101,7 +101,8 @@ void TFSearchFolders::PrepareScreen()
 void TFSearchFolders::Search()
 {
     showColumns();
-    const TSearchStatement page = KelFileSearchStatement(connection(), criteria(), PageRows);
+    m_search = criteria();
+    const TSearchStatement page = KelFileSearchStatement(connection(), m_search, PageRows);
     VyQ->Close();
     VyQ->setCommandText(page.text);
     VyQ->Params = page.params;
@@ -113,7 +114,7 @@ void TFSearchFolders::ShowMore()
 {
     if (!VyQ->Active() || VyQ->IsEmpty())
         return;
-    const TSearchStatement page = KelFileSearchStatement(connection(), criteria(), PageRows, lastRowKey());
+    const TSearchStatement page = KelFileSearchStatement(connection(), m_search, PageRows, lastRowKey());
     const int held = VyQ->RecordCount();
     VyQ->FetchMore(page.text, page.params);
     showCount(VyQ->RecordCount() - held);

@@ -42,7 +42,7 @@ public:
 
     // "بحث": the first fifty matching rows.
     void Search();
-    // "المزيد": fifty rows more of the same search.
+    // "المزيد": fifty rows more of the same search, whatever the boxes hold now.
     void ShowMore();
     // "فتح الملف المحدد".
     void OpenSelectedFile();
@@ -55,4 +55,6 @@ private:
     TFileSearchKey lastRowKey() const;
 
     QVariant m_project;
+    // What the shown rows were searched for: "المزيد" reads on in the same search.
+    TFileSearch m_search;
 };

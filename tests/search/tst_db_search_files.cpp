@@ -259,6 +259,7 @@ private Q_SLOTS:
         QCOMPARE(foundIds().constFirst(), QStringLiteral("1000"));
         QCOMPARE(foundIds().constLast(), QStringLiteral("1049"));
         select(1020);
+        m_screen->eFileName->setText(QStringLiteral("كتاب")); // not searched for yet
         m_screen->MoreButton->click();
         QCOMPARE(m_screen->VyQ->RecordCount(), 100);
         QCOMPARE(m_screen->RowCount->text(), QStringLiteral("100 من أصل 120"));
