@@ -54,16 +54,15 @@ void measureWrites(TKelConnection& db, const QString& backend, int pairs)
     const QVariant document = firstValue(
         db, QStringLiteral("SELECT min(ID) FROM {archive}.VYPROJ_DOCS WHERE PROJID = %1").arg(project.toLongLong()));
     const QVariant firstKey = firstValue(db, QStringLiteral("SELECT max(ID) + 1 FROM {archive}.VYPROJ_DOCS_FOLDERS"));
-    const QString insert = QStringLiteral(
-        "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, FILE_OR_LOB) VALUES (?, ?, ?, 0, ?, 1)");
+    const QString insert = QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, "
+                                          "NAME, FILE_OR_LOB) VALUES (?, ?, ?, 0, ?, 1)");
     const auto addFiles = [&] {
         for (int n = 0; n < 1000; ++n)
             db.exec(insert, {firstKey.toLongLong() + n, project, document, QStringLiteral("ورقة %1.jpg").arg(n)});
     };
     const QStringList dropOrder = db.dialect().backend() == TKelBackend::SQLite
-                                      ? QStringList {QStringLiteral("DROP TRIGGER VYPROJ_DOCS_FOLDERS_ORDER_INSERT")}
-                                      : QStringList {QStringLiteral(
-                                            "DROP TRIGGER VYPROJ_DOCS_FOLDERS_ORDER ON {archive}.VYPROJ_DOCS_FOLDERS")};
+        ? QStringList {QStringLiteral("DROP TRIGGER VYPROJ_DOCS_FOLDERS_ORDER_INSERT")}
+        : QStringList {QStringLiteral("DROP TRIGGER VYPROJ_DOCS_FOLDERS_ORDER ON {archive}.VYPROJ_DOCS_FOLDERS")};
     const TKelPairs inserts = KelRunPairs(
         pairs,
         [&] {
@@ -84,9 +83,11 @@ void measureWrites(TKelConnection& db, const QString& backend, int pairs)
         return times[times.size() / 2] * 1000;
     };
     KelPrintFigure(backend + QStringLiteral("_document_rename_ms"),
-                   renameTime(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS SET NAME = ? WHERE ID = ?"), document), "ms", 2);
+                   renameTime(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS SET NAME = ? WHERE ID = ?"), document), "ms",
+                   2);
     KelPrintFigure(backend + QStringLiteral("_project_rename_ms"),
-                   renameTime(QStringLiteral("UPDATE {archive}.VYPROJECTS SET NAME = ? WHERE ID = ?"), project), "ms", 2);
+                   renameTime(QStringLiteral("UPDATE {archive}.VYPROJECTS SET NAME = ? WHERE ID = ?"), project), "ms",
+                   2);
 }
 
 void measure(TKelConnection& db, const QString& backend, int documents, int pairs)
@@ -121,7 +122,8 @@ void measure(TKelConnection& db, const QString& backend, int documents, int pair
     TFileSearchKey after;
     QSqlQuery first = db.run(QStringLiteral("search.files"), search.params);
     while (first.next())
-        after = {first.value(QStringLiteral("MPARENTS")).toString(), first.value(QStringLiteral("ORDER_DOC_NAME")).toString(),
+        after = {first.value(QStringLiteral("MPARENTS")).toString(),
+                 first.value(QStringLiteral("ORDER_DOC_NAME")).toString(),
                  first.value(QStringLiteral("ORDER_NAME")).toString(), first.value(QStringLiteral("ID")).toLongLong()};
     const TSearchStatement more = KelFileSearchStatement(db, criteria, 50, after);
     const TKelPairs moreTimed = KelRunPairs(

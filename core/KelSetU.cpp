@@ -168,11 +168,10 @@ void TKelSet::FetchMore(const QString& text, const QVariantMap& params)
     const std::size_t held = m_rows.size();
     const auto sameColumns = [this](const std::vector<TKelColumn>& columns) {
         const bool same = columns.size() == m_fields.size()
-                          && std::equal(columns.begin(), columns.end(), m_fields.begin(),
-                                        [](const TKelColumn& read, const TKelField& held) {
-                                            return read.kind == held.kind
-                                                   && read.name.compare(held.name, Qt::CaseInsensitive) == 0;
-                                        });
+            && std::equal(columns.begin(), columns.end(), m_fields.begin(),
+                          [](const TKelColumn& read, const TKelField& held) {
+                              return read.kind == held.kind && read.name.compare(held.name, Qt::CaseInsensitive) == 0;
+                          });
         if (!same)
             throw EKelError(QStringLiteral("The rows read have other columns than the list"));
     };

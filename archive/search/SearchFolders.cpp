@@ -152,8 +152,7 @@ void TFSearchFolders::showCount(int read)
     const int total = shown == 0 ? 0 : VyQ->RowValue(shown - 1, VyQ->FieldIndex(QStringLiteral("ROW_TOTAL"))).toInt();
     const bool counted = total <= KelFileSearchCountCap;
     const bool more = read == PageRows && (!counted || total > shown);
-    const QString of = counted ? QString::number(total)
-                               : QStringLiteral("أكثر من %1").arg(KelFileSearchCountCap);
+    const QString of = counted ? QString::number(total) : QStringLiteral("أكثر من %1").arg(KelFileSearchCountCap);
     RowCount->setText(more ? QStringLiteral("%1 من أصل %2").arg(shown).arg(of) : QString());
     MoreButton->setEnabled(more);
 }

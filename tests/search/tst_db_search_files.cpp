@@ -39,7 +39,8 @@ QStringList fileSearchPageByPage(TKelConnection& db, const TFileSearch& criteria
             ids << query.value(QStringLiteral("ID")).toString();
             after = {query.value(QStringLiteral("MPARENTS")).toString(),
                      query.value(QStringLiteral("ORDER_DOC_NAME")).toString(),
-                     query.value(QStringLiteral("ORDER_NAME")).toString(), query.value(QStringLiteral("ID")).toLongLong()};
+                     query.value(QStringLiteral("ORDER_NAME")).toString(),
+                     query.value(QStringLiteral("ID")).toLongLong()};
         }
         if (read < pageRows)
             return ids;
@@ -327,8 +328,9 @@ private Q_SLOTS:
         QFETCH(int, pageRows);
         QFETCH(int, countCap);
         fillOrderCases();
-        QCOMPARE(fileSearchPageByPage(db(), {}, pageRows, countCap),
-                 QString::fromLatin1("901 900 102 103 101 100 703 701 702 210 200 610 520 510").split(QLatin1Char(' ')));
+        QCOMPARE(
+            fileSearchPageByPage(db(), {}, pageRows, countCap),
+            QString::fromLatin1("901 900 102 103 101 100 703 701 702 210 200 610 520 510").split(QLatin1Char(' ')));
     }
 
     // The order follows renames and moves at once; a project's path is read
@@ -350,8 +352,9 @@ private Q_SLOTS:
                                     << "901 900 102 103 101 100 703 701 702 210 610 520 200 510";
         QTest::newRow("project renamed") << "UPDATE {archive}.VYPROJECTS SET NAME = 'ي' WHERE ID = 1"
                                          << "901 900 210 200 610 520 510 102 103 101 100 703 701 702";
-        QTest::newRow("project of a file made") << "INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (99, NULL, 'ب')"
-                                               << "900 901 102 103 101 100 703 701 702 210 200 610 520 510";
+        QTest::newRow("project of a file made")
+            << "INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (99, NULL, 'ب')"
+            << "900 901 102 103 101 100 703 701 702 210 200 610 520 510";
         QTest::newRow("project deleted") << "DELETE FROM {archive}.VYPROJECTS WHERE ID = 2"
                                          << "901 210 900 200 102 103 101 100 703 701 702 610 520 510";
         QTest::newRow("project moved") << "UPDATE {archive}.VYPROJECTS SET PRNT = 2 WHERE ID = 7"
