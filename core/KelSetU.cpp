@@ -160,6 +160,33 @@ void TKelSet::fetch()
     KelReadRows(db, m_commandText, Params, describe, keep);
 }
 
+void TKelSet::FetchMore(const QString& text, const QVariantMap& params)
+{
+    if (!Active())
+        throw EKelError(QStringLiteral("Dataset is not open"));
+    checkBrowse();
+    const std::size_t held = m_rows.size();
+    const auto sameColumns = [this](const std::vector<TKelColumn>& columns) {
+        const bool same = columns.size() == m_fields.size()
+            && std::equal(columns.begin(), columns.end(), m_fields.begin(),
+                          [](const TKelColumn& read, const TKelField& held) {
+                              return read.kind == held.kind && read.name.compare(held.name, Qt::CaseInsensitive) == 0;
+                          });
+        if (!same)
+            throw EKelError(QStringLiteral("The rows read have other columns than the list"));
+    };
+    const auto append = [this](const TKelCell* cells) {
+        TRow row;
+        row.values = TKelPackedRow::pack(cells, m_kinds.data(), int(m_kinds.size()));
+        row.id = m_nextId++;
+        m_rows.push_back(std::move(row));
+        Q_EMIT rowInserted(int(m_rows.size()) - 1);
+    };
+    KelReadRows(connection(), text, params, sameColumns, append);
+    if (m_rows.size() > held)
+        m_eof = false;
+}
+
 void TKelSet::Close()
 {
     if (!Active())

@@ -70,6 +70,9 @@ public:
     bool Active() const { return m_state != TKelSetState::Inactive; }
     // Fetches anew and returns to the row with the same key when it is still there.
     void Refresh();
+    // Adds the rows of another statement with the same columns after the rows
+    // held (a list read a page at a time); the current row stays.
+    void FetchMore(const QString& text, const QVariantMap& params);
     TKelSetState State() const { return m_state; }
 
     // --- fields ---------------------------------------------------------

@@ -135,6 +135,9 @@ void TKelConnection::prepareSession()
     } else {
         // Server notices (such as "already exists, skipping") are not errors.
         exec(QStringLiteral("SET client_min_messages = warning"));
+        // The program's statements read a page through indexes: compiling a large
+        // plan's expressions cost seconds where running it costs milliseconds.
+        exec(QStringLiteral("SET jit = off"));
         exec(QStringLiteral("SELECT set_config('kel.app_user', ?, false)"), {m_applicationUser});
     }
 }

@@ -101,18 +101,26 @@ void TFSearchFolders::PrepareScreen()
 void TFSearchFolders::Search()
 {
     showColumns();
-    openRows(PageRows);
+    m_search = criteria();
+    const TSearchStatement page = KelFileSearchStatement(connection(), m_search, PageRows);
+    VyQ->Close();
+    VyQ->setCommandText(page.text);
+    VyQ->Params = page.params;
+    VyQ->Open();
+    showCount(VyQ->RecordCount());
 }
 
 void TFSearchFolders::ShowMore()
 {
-    const QVariant current = VyQ->Active() && !VyQ->IsEmpty() ? VyQ->Value(QStringLiteral("ID")) : QVariant();
-    openRows(m_shown + PageRows);
-    if (current.isValid())
-        VyQ->Locate(QStringLiteral("ID"), current);
+    if (!VyQ->Active() || VyQ->IsEmpty())
+        return;
+    const TSearchStatement page = KelFileSearchStatement(connection(), m_search, PageRows, lastRowKey());
+    const int held = VyQ->RecordCount();
+    VyQ->FetchMore(page.text, page.params);
+    showCount(VyQ->RecordCount() - held);
 }
 
-void TFSearchFolders::openRows(int count)
+TFileSearch TFSearchFolders::criteria() const
 {
     TFileSearch criteria;
     // A project counts while its name is still in the box.
@@ -124,15 +132,29 @@ void TFSearchFolders::openRows(int count)
     criteria.filePath = eFilePath->text();
     criteria.isFolder = chosenFlag(combo_isfolder);
     criteria.onDatabase = chosenFlag(combo_onDB);
-    const TSearchStatement statement = KelFileSearchStatement(connection(), criteria, count, 0);
-    VyQ->Close();
-    VyQ->setCommandText(statement.text);
-    VyQ->Params = statement.params;
-    VyQ->Open();
-    m_shown = VyQ->RecordCount();
-    const int total = VyQ->IsEmpty() ? 0 : VyQ->RowValue(0, VyQ->FieldIndex(QStringLiteral("ROW_TOTAL"))).toInt();
-    RowCount->setText(total > m_shown ? QStringLiteral("%1 من أصل %2").arg(m_shown).arg(total) : QString());
-    MoreButton->setEnabled(total > m_shown);
+    return criteria;
+}
+
+TFileSearchKey TFSearchFolders::lastRowKey() const
+{
+    const int last = VyQ->RecordCount() - 1;
+    const auto value = [this, last](const char* field) {
+        return VyQ->RowValue(last, VyQ->FieldIndex(QLatin1String(field)));
+    };
+    return {value("MPARENTS").toString(), value("ORDER_DOC_NAME").toString(), value("ORDER_NAME").toString(),
+            value("ID").toLongLong()};
+}
+
+void TFSearchFolders::showCount(int read)
+{
+    const int shown = VyQ->RecordCount();
+    // Every page tells the count again; a page that adds nothing ends the list.
+    const int total = shown == 0 ? 0 : VyQ->RowValue(shown - 1, VyQ->FieldIndex(QStringLiteral("ROW_TOTAL"))).toInt();
+    const bool counted = total <= KelFileSearchCountCap;
+    const bool more = read == PageRows && (!counted || total > shown);
+    const QString of = counted ? QString::number(total) : QStringLiteral("أكثر من %1").arg(KelFileSearchCountCap);
+    RowCount->setText(more ? QStringLiteral("%1 من أصل %2").arg(shown).arg(of) : QString());
+    MoreButton->setEnabled(more);
 }
 
 void TFSearchFolders::showColumns()

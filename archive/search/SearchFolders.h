@@ -2,6 +2,7 @@
 // The file search: files and folders of every project found by their
 // document, name, path, kind and where their content is kept, fifty at a
 // time in a defined order, and the selected file opened.
+#include "archive/search/SearchQueryU.h"
 #include "archive/search/SearchScreenU.h"
 
 #include <functional>
@@ -33,22 +34,27 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* MoreButton = nullptr;
-    // "50 من أصل N" while more rows match than are shown.
+    // "50 من أصل N" while more rows match than are shown ("من أصل أكثر من
+    // 10000" past the count's cap).
     QLabel* RowCount = nullptr;
 
     void PrepareScreen() override;
 
     // "بحث": the first fifty matching rows.
     void Search();
-    // "المزيد": fifty rows more of the same search.
+    // "المزيد": fifty rows more of the same search, whatever the boxes hold now.
     void ShowMore();
     // "فتح الملف المحدد".
     void OpenSelectedFile();
 
 private:
     void showColumns();
-    void openRows(int count);
+    TFileSearch criteria() const;
+    // Tells how many rows are shown of how many, after a page of `read` rows.
+    void showCount(int read);
+    TFileSearchKey lastRowKey() const;
 
     QVariant m_project;
-    int m_shown = 0;
+    // What the shown rows were searched for: "المزيد" reads on in the same search.
+    TFileSearch m_search;
 };

@@ -32,6 +32,13 @@ QVariantMap fileSearchParams(const TFileSearch& criteria)
             {QStringLiteral("onlob"), criteria.onDatabase}};
 }
 
+// The order keeps a missing name as '': never NULL, which no row compares
+// greater than.
+QString fileOrderText(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // Refuses a template field the template's table does not have; the name then
 // stands in the statement, so it must be a plain name as well.
 void checkTemplateColumns(TKelConnection& connection, const TDocumentSearch& criteria)
@@ -89,11 +96,16 @@ TSearchStatement KelDocumentSearchStatement(TKelConnection& connection, const TD
     return out;
 }
 
-TSearchStatement KelFileSearchStatement(TKelConnection& connection, const TFileSearch& criteria, int limit, int offset)
+TSearchStatement KelFileSearchStatement(TKelConnection& connection, const TFileSearch& criteria, int limit,
+                                        const TFileSearchKey& after)
 {
     TSearchStatement out {connection.statement(QStringLiteral("search.files")), fileSearchParams(criteria)};
     out.params.insert(QStringLiteral("rowlimit"), limit);
-    out.params.insert(QStringLiteral("rowoffset"), offset);
+    out.params.insert(QStringLiteral("rowcap"), KelFileSearchCountCap);
+    out.params.insert(QStringLiteral("afterpath"), fileOrderText(after.path));
+    out.params.insert(QStringLiteral("afterdoc"), fileOrderText(after.documentName));
+    out.params.insert(QStringLiteral("aftername"), fileOrderText(after.name));
+    out.params.insert(QStringLiteral("afterid"), after.id);
     return out;
 }
 

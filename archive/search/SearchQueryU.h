@@ -44,9 +44,26 @@ QString KelSubstringPattern(const QString& typed);
 // is not a column of it.
 TSearchStatement KelDocumentSearchStatement(TKelConnection& connection, const TDocumentSearch& criteria);
 
-// One page of the file search in project path, document, name order; each
-// row's ROW_TOTAL says how many rows match in all.
-TSearchStatement KelFileSearchStatement(TKelConnection& connection, const TFileSearch& criteria, int limit, int offset);
+// A row's place in the file search's order: its project's path, its
+// document's name, its own name (as the order keeps them) and its key.  A
+// page starts after such a place; the default one lies before every row.
+struct TFileSearchKey {
+    QString path;
+    QString documentName;
+    QString name;
+    qlonglong id = -1;
+};
+
+// The file search counts its matches up to this many; past it a page says
+// only that more match.
+constexpr int KelFileSearchCountCap = 10000;
+
+// Up to `limit` rows of the file search after `after`, in project path,
+// document, name order; each row's ROW_TOTAL says how many rows match in all,
+// or KelFileSearchCountCap + 1 when more than the cap do; MPARENTS,
+// ORDER_DOC_NAME, ORDER_NAME and ID give the row's place.
+TSearchStatement KelFileSearchStatement(TKelConnection& connection, const TFileSearch& criteria, int limit,
+                                        const TFileSearchKey& after = {});
 
 // The template's data fields in their order: (column, caption).
 QList<QPair<QString, QString>> KelTemplateFieldTitles(TKelConnection& connection, const QString& templateKey);

@@ -60,12 +60,18 @@ UPDATE {archive}.OCR_QUEUE SET STATE = CASE WHEN ATTEMPTS >= 2 THEN 3 ELSE 0 END
        ERROR_TEXT = COALESCE(ERROR_TEXT, CAST(:reason AS TEXT))
  WHERE STATE = 1 AND STARTED_AT < {now} - interval '1 hour'
 
--- File search.  M holds the matching rows' keys only; C counts them by project; R gives each
--- project its path and how many matches come before that path, so only the projects that reach
--- into the asked page are sorted in full, and the page's rows alone are read whole.
+-- File search, a page of rows after the given sort key (project path, document name, name, key;
+-- the first page starts after ('', '', '', -1)).  S says whether a file row is asked for (a name
+-- through its piece index); N counts the matches up to one past the cap.  G: the projects (and
+-- project 0, the files of none) with their paths and where each starts.  Up to the cap the matches
+-- are sorted (FEW); past it W walks the projects in path order, each project's files through the
+-- order index up to a page, and stops after the page: the sort is incremental, by path first, so
+-- only the projects before the page's end are read.  SQLite's text differs: it has no LATERAL, and
+-- a name is found there through a table of its own.
 -- name: search.files
-WITH M AS (
-SELECT F.ID, F.PROJID, F.DOCID, F.NAME
+WITH RECURSIVE
+S AS NOT MATERIALIZED (
+SELECT F.ID
   FROM {archive}.VYPROJ_DOCS_FOLDERS F
  WHERE (CAST(:project AS BIGINT) IS NULL OR F.PROJID = CAST(:project AS BIGINT))
    AND (CAST(:filename AS VARCHAR(1000)) IS NULL OR F.NAME LIKE CAST(:filename AS VARCHAR(1000)) ESCAPE '\')
@@ -79,20 +85,43 @@ SELECT F.ID, F.PROJID, F.DOCID, F.NAME
                            OR D.NAME LIKE CAST(:docname AS VARCHAR(1000)) ESCAPE '\')
                       AND (CAST(:docnotes AS VARCHAR(1000)) IS NULL
                            OR D.NOTES LIKE CAST(:docnotes AS VARCHAR(1000)) ESCAPE '\')))),
-C AS (SELECT M.PROJID, count(*) AS N FROM M GROUP BY M.PROJID),
-R AS (SELECT C.PROJID, T.mParents,
-             sum(C.N) OVER (ORDER BY T.mParents) - sum(C.N) OVER (PARTITION BY T.mParents) AS BEFORE
-        FROM C LEFT JOIN {archive}.V_PROJECT_TREE T ON T.ID = C.PROJID),
-K AS (SELECT M.ID, R.mParents
-        FROM R JOIN M ON M.PROJID IS NOT DISTINCT FROM R.PROJID
-        LEFT JOIN {archive}.VYPROJ_DOCS D ON D.ID = M.DOCID
-       WHERE R.BEFORE < CAST(:rowlimit AS BIGINT) + CAST(:rowoffset AS BIGINT)
-       ORDER BY R.mParents, D.NAME, M.NAME, M.ID
-       LIMIT CAST(:rowlimit AS BIGINT) OFFSET CAST(:rowoffset AS BIGINT))
+N AS (SELECT count(*) AS ROW_TOTAL FROM (SELECT 1 FROM S LIMIT CAST(:rowcap AS BIGINT) + 1) X),
+G AS MATERIALIZED (
+SELECT PROJID, PATH,
+       CASE WHEN PATH = CAST(:afterpath AS TEXT) THEN CAST(:afterdoc AS VARCHAR(1000)) ELSE '' END AS FROM_DOC,
+       CASE WHEN PATH = CAST(:afterpath AS TEXT) THEN CAST(:aftername AS VARCHAR(1000)) ELSE '' END AS FROM_NAME,
+       CASE WHEN PATH = CAST(:afterpath AS TEXT) THEN CAST(:afterid AS BIGINT) ELSE -1 END AS FROM_ID
+  FROM (SELECT T.ID AS PROJID, CAST(T.mParents AS TEXT) AS PATH FROM {archive}.V_PROJECT_TREE T
+        UNION ALL SELECT 0, '') A
+ WHERE (CAST(:project AS BIGINT) IS NULL OR PROJID = CAST(:project AS BIGINT))
+   AND PATH >= CAST(:afterpath AS TEXT)),
+FEW AS (
+SELECT G.PATH, O.DOC_NAME, O.NAME, O.ID
+  FROM S JOIN {archive}.VYPROJ_DOCS_FOLDERS_ORDER O ON O.ID = S.ID
+  JOIN G ON G.PROJID = O.PROJID
+ WHERE (SELECT ROW_TOTAL FROM N) <= CAST(:rowcap AS BIGINT)
+   AND (G.PATH, O.DOC_NAME, O.NAME, O.ID) > (CAST(:afterpath AS TEXT), CAST(:afterdoc AS VARCHAR(1000)),
+                                             CAST(:aftername AS VARCHAR(1000)), CAST(:afterid AS BIGINT))
+ ORDER BY 1, 2, 3, 4
+ LIMIT CAST(:rowlimit AS BIGINT)),
+W AS (
+SELECT G.PATH, X.DOC_NAME, X.NAME, X.ID
+  FROM (SELECT * FROM G ORDER BY PATH) G
+ CROSS JOIN LATERAL (
+       SELECT O.DOC_NAME, O.NAME, O.ID
+         FROM {archive}.VYPROJ_DOCS_FOLDERS_ORDER O JOIN S ON S.ID = O.ID
+        WHERE O.PROJID = G.PROJID AND (O.DOC_NAME, O.NAME, O.ID) > (G.FROM_DOC, G.FROM_NAME, G.FROM_ID)
+        ORDER BY O.DOC_NAME, O.NAME, O.ID
+        LIMIT CAST(:rowlimit AS BIGINT)) X
+ WHERE (SELECT ROW_TOTAL FROM N) > CAST(:rowcap AS BIGINT)
+ ORDER BY 1, 2, 3, 4
+ LIMIT CAST(:rowlimit AS BIGINT)),
+K AS (SELECT * FROM FEW UNION ALL SELECT * FROM W)
 SELECT F.ID, F.PROJID, F.DOCID, F.ISFOLDER, F.NAME, F.PATH, F.PRNT, F.NOTES, F.VYCRT_USER, F.VYCRT_DAT,
        F.VYUPDT_USER, F.VYUPDT_DAT, F.FILE_ON_SERVER, F.FILE_OR_LOB, F.FILE_MIME, F.FILE_EXT,
        D.NAME AS DOC_NAME, D.NOTES AS DOC_NOTES, D.ISDELETED AS DOC_ISDELETED, D.ISACTIVE AS DOC_ISACTIVE,
-       D.VIEWCO AS DOC_VIEWCO, K.mParents AS MPARENTS, (SELECT count(*) FROM M) AS ROW_TOTAL
+       D.VIEWCO AS DOC_VIEWCO, K.PATH AS MPARENTS, K.DOC_NAME AS ORDER_DOC_NAME, K.NAME AS ORDER_NAME,
+       (SELECT ROW_TOTAL FROM N) AS ROW_TOTAL
   FROM K JOIN {archive}.VYPROJ_DOCS_FOLDERS F ON F.ID = K.ID
   LEFT JOIN {archive}.VYPROJ_DOCS D ON F.DOCID = D.ID
- ORDER BY K.mParents, D.NAME, F.NAME, F.ID
+ ORDER BY K.PATH, K.DOC_NAME, K.NAME, K.ID

@@ -20,6 +20,37 @@
 #include <QPushButton>
 #include <QUrl>
 
+namespace {
+// Every row the file search finds for `criteria`, `pageRows` at a time, each
+// page read after the last row of the one before.  `countCap` stands in for
+// the count's cap: 0 makes the search walk the files in order as it does past
+// the cap, a large one makes it sort all matches.
+QStringList fileSearchPageByPage(TKelConnection& db, const TFileSearch& criteria, int pageRows, int countCap)
+{
+    QStringList ids;
+    TFileSearchKey after;
+    for (;;) {
+        TSearchStatement page = KelFileSearchStatement(db, criteria, pageRows, after);
+        page.params.insert(QStringLiteral("rowcap"), countCap);
+        QSqlQuery query = db.run(QStringLiteral("search.files"), page.params);
+        int read = 0;
+        while (query.next()) {
+            ++read;
+            ids << query.value(QStringLiteral("ID")).toString();
+            after = {query.value(QStringLiteral("MPARENTS")).toString(),
+                     query.value(QStringLiteral("ORDER_DOC_NAME")).toString(),
+                     query.value(QStringLiteral("ORDER_NAME")).toString(),
+                     query.value(QStringLiteral("ID")).toLongLong()};
+        }
+        if (read < pageRows)
+            return ids;
+    }
+}
+
+// The search's two ways to a page: walking the files in order, sorting every match.
+const QList<int> fileSearchCountCaps {0, KelFileSearchCountCap};
+} // namespace
+
 class TestSearchFiles : public QObject, public TKelSearchScreenFixture<TFSearchFolders> {
     Q_OBJECT
 
@@ -58,6 +89,26 @@ class TestSearchFiles : public QObject, public TKelSearchScreenFixture<TFSearchF
     {
         m_screen->DMZProj->setText(project);
         m_screen->DMZProj->Search();
+    }
+
+    // Beside the archive of fillArchive: a child project of "عقود" with a tie in
+    // names, two projects of one path, a file of no document and two of no
+    // project (none at all, and one that names no project row).
+    void fillOrderCases()
+    {
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (7, 1, 'أ'), (5, NULL, 'ملفات'), "
+                           "(6, NULL, 'ملفات')"));
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS (ID, PROJID, NAME) VALUES (70, 7, 'د'), "
+                           "(51, 5, 'وثيقة 2'), (52, 5, 'وثيقة 1'), (61, 6, 'وثيقة 1')"));
+        addFile(702, 7, 70, 0, QStringLiteral("نسخة.pdf"), QString(), 1);
+        addFile(701, 7, 70, 0, QStringLiteral("نسخة.pdf"), QString(), 1);
+        addFile(703, 7, 70, 0, QStringLiteral("ب.pdf"), QString(), 1);
+        addFile(510, 5, 51, 0, QStringLiteral("ص.pdf"), QString(), 1);
+        addFile(520, 5, 52, 0, QStringLiteral("ع.pdf"), QString(), 1);
+        addFile(610, 6, 61, 0, QStringLiteral("ص.pdf"), QString(), 1);
+        run(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME) VALUES "
+                           "(210, 2, NULL, 0, 'ملحق.pdf'), (900, NULL, NULL, 0, 'يتيم.pdf'), "
+                           "(901, 99, NULL, 0, 'ضائع.pdf')"));
     }
 
     // Goes to the result row of file `id`.
@@ -209,6 +260,7 @@ private Q_SLOTS:
         QCOMPARE(foundIds().constFirst(), QStringLiteral("1000"));
         QCOMPARE(foundIds().constLast(), QStringLiteral("1049"));
         select(1020);
+        m_screen->eFileName->setText(QStringLiteral("كتاب")); // not searched for yet
         m_screen->MoreButton->click();
         QCOMPARE(m_screen->VyQ->RecordCount(), 100);
         QCOMPARE(m_screen->RowCount->text(), QStringLiteral("100 من أصل 120"));
@@ -256,6 +308,86 @@ private Q_SLOTS:
         m_screen->eFileName->setText(QStringLiteral("يتيم"));
         m_screen->BitBtn1->click();
         QCOMPARE(foundIds(), QStringList {QStringLiteral("400")});
+    }
+
+    // Files of no project come first, then the projects by path (a child
+    // after its parent, projects of one path together by document), each by
+    // document and name, ties by key; every page continues where the last
+    // one ended, across projects and inside ties, walked or sorted alike.
+    void pagesContinueAfterTheLastRow_data()
+    {
+        QTest::addColumn<int>("pageRows");
+        QTest::addColumn<int>("countCap");
+        for (const int cap : fileSearchCountCaps)
+            for (const int rows : {1, 2, 3, 50})
+                QTest::addRow("%d a page, cap %d", rows, cap) << rows << cap;
+    }
+
+    void pagesContinueAfterTheLastRow()
+    {
+        QFETCH(int, pageRows);
+        QFETCH(int, countCap);
+        fillOrderCases();
+        QCOMPARE(
+            fileSearchPageByPage(db(), {}, pageRows, countCap),
+            QString::fromLatin1("901 900 102 103 101 100 703 701 702 210 200 610 520 510").split(QLatin1Char(' ')));
+    }
+
+    // The order follows renames and moves at once; a project's path is read
+    // when the search runs.
+    void theOrderFollowsItsNames_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("ids");
+        // Each row fails when the order keeps a stale name.
+        QTest::newRow("document renamed") << "UPDATE {archive}.VYPROJ_DOCS SET NAME = 'ي' WHERE ID = 11"
+                                          << "901 900 101 100 102 103 703 701 702 210 200 610 520 510";
+        QTest::newRow("document key changed") << "UPDATE {archive}.VYPROJ_DOCS SET ID = 12 WHERE ID = 10"
+                                              << "901 900 101 100 102 103 703 701 702 210 200 610 520 510";
+        QTest::newRow("document deleted") << "DELETE FROM {archive}.VYPROJ_DOCS WHERE ID = 10"
+                                          << "901 900 101 100 102 103 703 701 702 210 200 610 520 510";
+        QTest::newRow("file renamed") << "UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET NAME = 'أ.pdf' WHERE ID = 702"
+                                      << "901 900 102 103 101 100 702 703 701 210 200 610 520 510";
+        QTest::newRow("file moved") << "UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET PROJID = 6, DOCID = 61 WHERE ID = 200"
+                                    << "901 900 102 103 101 100 703 701 702 210 610 520 200 510";
+        QTest::newRow("project renamed") << "UPDATE {archive}.VYPROJECTS SET NAME = 'ي' WHERE ID = 1"
+                                         << "901 900 210 200 610 520 510 102 103 101 100 703 701 702";
+        QTest::newRow("project of a file made")
+            << "INSERT INTO {archive}.VYPROJECTS (ID, PRNT, NAME) VALUES (99, NULL, 'ب')"
+            << "900 901 102 103 101 100 703 701 702 210 200 610 520 510";
+        QTest::newRow("project deleted") << "DELETE FROM {archive}.VYPROJECTS WHERE ID = 2"
+                                         << "901 210 900 200 102 103 101 100 703 701 702 610 520 510";
+        QTest::newRow("project moved") << "UPDATE {archive}.VYPROJECTS SET PRNT = 2 WHERE ID = 7"
+                                       << "901 900 102 103 101 100 210 200 703 701 702 610 520 510";
+    }
+
+    void theOrderFollowsItsNames()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, ids);
+        fillOrderCases();
+        run(change);
+        for (const int cap : fileSearchCountCaps)
+            QCOMPARE(fileSearchPageByPage(db(), {}, 4, cap), ids.split(QLatin1Char(' ')));
+    }
+
+    // Past the cap the count is not finished: the page says more match, and
+    // "المزيد" still reads on.
+    void theCountStopsAtItsCap()
+    {
+        const int matches = KelFileSearchCountCap + 60;
+        run(QStringLiteral("WITH RECURSIVE C (N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C WHERE N < %1) "
+                           "INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, FILE_OR_LOB) "
+                           "SELECT 100000 + N, 2, 20, 0, 'مسح', 1 FROM C")
+                .arg(matches));
+        m_screen->eFileName->setText(QStringLiteral("مسح"));
+        m_screen->BitBtn1->click();
+        QCOMPARE(m_screen->RowCount->text(), QStringLiteral("50 من أصل أكثر من 10000"));
+        QCOMPARE(foundIds().constLast(), QStringLiteral("100050"));
+        m_screen->MoreButton->click();
+        QCOMPARE(m_screen->RowCount->text(), QStringLiteral("100 من أصل أكثر من 10000"));
+        QCOMPARE(foundIds().mid(49, 2), (QStringList {QStringLiteral("100050"), QStringLiteral("100051")}));
+        QVERIFY(m_screen->MoreButton->isEnabled());
     }
 
     // The names a search finds follow every change of the file rows.
