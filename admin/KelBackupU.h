@@ -53,7 +53,8 @@ struct TKelBackupManifest {
     static TKelBackupManifest Read(const QString& path);
 };
 
-// The rows of every table of the program's schemas.
+// The rows of every table of the program's schemas that holds rows of its own (a virtual table's are
+// its shadow tables', counted as such).
 QMap<QString, qint64> KelRowCounts(TKelConnection& connection);
 
 // One backup: the log row appended, the copy made (on a server, the tool

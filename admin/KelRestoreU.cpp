@@ -8,7 +8,14 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString TKelRestore::NotOurs =
     QStringLiteral("النسخة الاحتياطية %1 ناقصة أو معدلة أو ليست من نسخ هذا البرنامج: لم يكتب شيء");
@@ -33,6 +40,50 @@ QString restoreDatabase(const TKelServiceAddress& address)
         if (keyword == QLatin1String("service") || keyword == QLatin1String("dbname"))
             parts << keyword + QLatin1Char('=') + conninfoValue(value);
     return parts.join(QLatin1Char(' '));
+}
+// Moves the bytes of `in` into `out` inside the kernel; copy_file_range where the file systems allow it,
+// sendfile otherwise.  False, with errno set, on failure.
+bool restoreCopyInKernel(int in, int out, off_t size)
+{
+    bool ranges = true;
+    for (off_t done = 0; done < size;) {
+        const ssize_t moved = ranges ? ::copy_file_range(in, nullptr, out, nullptr, size_t(size - done), 0)
+                                     : ::sendfile(out, in, nullptr, size_t(size - done));
+        if (moved < 0 && ranges && done == 0
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            ranges = false;
+            continue;
+        }
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            return false;
+        if (moved == 0) { // the dump shrank under the copy
+            errno = EIO;
+            return false;
+        }
+        done += moved;
+    }
+    return true;
+}
+
+// Copies `source` to a new file `target`, its owner's alone, and syncs it: the copy takes the target's
+// place by a rename, which must not leave behind a file whose bytes are not on the disk yet.  Empty when
+// it went well, otherwise the system's reason.
+QString restoreCopySynced(const QString& source, const QString& target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    struct stat dump {};
+    const bool copied =
+        out >= 0 && ::fstat(in, &dump) == 0 && restoreCopyInKernel(in, out, dump.st_size) && ::fdatasync(out) == 0;
+    const QString reason = copied ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (out >= 0)
+        ::close(out);
+    ::close(in);
+    return reason;
 }
 } // namespace
 
@@ -126,18 +177,20 @@ void TKelRestore::restoreSqlite(const QString& dumpFile, const TKelBackupManifes
     m_connection.close();
     // The copy is made beside the target and takes its place only once the
     // dump proved whole, so a refusal or a failure leaves the target as it
-    // was.  The dump is hashed on another core while it is copied.
+    // was.  The dump is hashed on another core while it is copied and the
+    // copy waits for the disk.
     const QString partial = target + QStringLiteral(".restoring");
     QFile::remove(partial);
     QFuture<QByteArray> checksum = QtConcurrent::run(KelFileSha256, dumpFile);
-    const bool copied = QFile::copy(dumpFile, partial);
+    const QString copyFailure = restoreCopySynced(dumpFile, partial);
     if (checksum.result() != manifest.Sha256) {
         QFile::remove(partial);
         throw EKelError(NotOurs.arg(dumpFile));
     }
-    if (!copied)
-        throw EKelError(QStringLiteral("تعذر نسخ النسخة الاحتياطية إلى %1").arg(target));
-    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
+    if (!copyFailure.isEmpty()) {
+        QFile::remove(partial);
+        throw EKelError(QStringLiteral("تعذر نسخ النسخة الاحتياطية إلى %1: %2").arg(target, copyFailure));
+    }
     // A journal of the earlier content must not be replayed into the new one.
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(target + QLatin1String(suffix));
@@ -178,7 +231,7 @@ void TKelRestore::verify(const TKelBackupManifest& manifest)
             QStringLiteral("إصدار المخطط بعد الاستعادة %1 والنسخة تقول %2").arg(version).arg(manifest.SchemaVersion));
     const QMap<QString, qint64> counts = KelRowCounts(m_connection);
     for (auto it = manifest.RowCounts.cbegin(); it != manifest.RowCounts.cend(); ++it)
-        if (counts.value(it.key(), -1) != it.value())
+        if (counts.value(it.key(), -1) != it.value() && !rowsHeldElsewhere(it.key(), counts))
             throw EKelError(QStringLiteral("عدد صفوف الجدول %1 بعد الاستعادة %2 والنسخة تقول %3")
                                 .arg(it.key())
                                 .arg(counts.value(it.key(), -1))
@@ -186,4 +239,11 @@ void TKelRestore::verify(const TKelBackupManifest& manifest)
     m_progress(QStringLiteral("تمت الاستعادة: إصدار المخطط %1، %2 جدولاً بعدد صفوفها المسجل")
                    .arg(version)
                    .arg(manifest.RowCounts.size()));
+}
+
+bool TKelRestore::rowsHeldElsewhere(const QString& table, const QMap<QString, qint64>& counted)
+{
+    // Manifests written before such tables were left out of the counts still name them.
+    return !counted.contains(table)
+        && m_connection.run(QStringLiteral("backup.rows_held_elsewhere"), {{QStringLiteral("table"), table}}).next();
 }

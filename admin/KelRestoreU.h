@@ -30,6 +30,9 @@ private:
     void restoreSqlite(const QString& dumpFile, const TKelBackupManifest& manifest);
     void restorePostgres(const QString& dumpFile, bool replace);
     void verify(const TKelBackupManifest& manifest);
+    // Whether the manifest's `table` is one whose rows are those of other tables (counted as such) rather
+    // than its own: SQLite's virtual tables over their shadow tables.
+    bool rowsHeldElsewhere(const QString& table, const QMap<QString, qint64>& counted);
     void openTarget();
 
     TKelConnection& m_connection;

@@ -9,6 +9,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+// The file row takes the disk file's description and lets go of its old content; the rows it changed.
+int describeReplacement(TKelConnection& connection, const QVariant& file, const QString& path)
+{
+    // The old content was just kept as a version: its freed pages need no wiping, which would write it
+    // once more.
+    const TKelFreedPagesKept kept(connection);
+    return connection
+        .run(QStringLiteral("files.replace_description"),
+             {{QStringLiteral("file"), file},
+              {QStringLiteral("name"), QFileInfo(path).fileName()},
+              {QStringLiteral("ext"), KelStoredExtension(path)},
+              {QStringLiteral("mime"), MimeTypeOfFile(path)}})
+        .numRowsAffected();
+}
+} // namespace
+
 namespace KelStoredFile {
 const QString NotAnImageNotice =
     QStringLiteral("الملف لا يمثل صورة...سيتم فتحه للاستعراض فقط...\rأي تعديل تقوم به لن يحفظ في قاعدة البيانات...");
@@ -40,12 +57,7 @@ void ReplaceContent(TKelConnection& connection, const QVariant& file, const QStr
         throw EKelError(QStringLiteral("تعذرت قراءة الملف %1: %2").arg(path, disk.errorString()));
     TKelTransaction transaction(connection);
     KelArchiveStore::copyFileToVersions(connection, file);
-    const QSqlQuery described = connection.run(QStringLiteral("files.replace_description"),
-                                               {{QStringLiteral("file"), file},
-                                                {QStringLiteral("name"), QFileInfo(path).fileName()},
-                                                {QStringLiteral("ext"), KelStoredExtension(path)},
-                                                {QStringLiteral("mime"), MimeTypeOfFile(path)}});
-    if (described.numRowsAffected() != 1)
+    if (describeReplacement(connection, file, path) != 1)
         throw EKelError(QStringLiteral("لا يوجد ملف برمز %1 لتبديل محتواه").arg(file.toString()));
     KelArchiveStore::setFileContent(connection, file, bytes);
     transaction.commit();

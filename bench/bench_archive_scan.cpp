@@ -5,7 +5,8 @@
 //                          memory (SQLite), against the same parts called bare one after the other
 //   scan_pages_per_second  pages the handler takes per second (median)
 //   replace_ratio_<db>     a 20 MB file's content replaced (the old one kept as a version) against a
-//                          bare copy into the versions table plus a bare blob update of the same bytes
+//                          bare copy into the versions table plus a bare blob update of the same bytes;
+//                          two contents take turns, so that every replacement changes every page
 // Usage: bench_archive_scan [pages=10] [megabytes=20] [pairs=7]   (PostgreSQL with KEL_TEST_PG_URI)
 
 #include "archive/MultiScanU.h"
@@ -131,23 +132,45 @@ void measureScan(int pages, int pairs)
     KelPrintRatio(QStringLiteral("scan_page_ratio"), timing.timeRatio());
 }
 
+// A file of `megabytes` of noise, and a second one of the same size that differs from it on every page.
+std::pair<QByteArray, QByteArray> replacementContents(int megabytes)
+{
+    QByteArray first(qsizetype(megabytes) * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(first.data()), first.size() / 4);
+    QByteArray second = first;
+    for (qsizetype i = 0; i < second.size(); i += 512)
+        second[i] = char(~second[i]);
+    return {first, second};
+}
+
+QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
 void measureReplace(const QString& server, const QString& label, int megabytes, int pairs)
 {
     const TKelBenchDatabase database {server};
     TKelConnection db(QStringLiteral("bench_replace_") + label);
     openDatabase(database, db);
     const QTemporaryDir dir;
-    QByteArray bytes(qsizetype(megabytes) * 1024 * 1024, Qt::Uninitialized);
-    QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    const QString path = dir.filePath(QStringLiteral("content.bin"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    file.close();
+    const auto [first, second] = replacementContents(megabytes);
+    const QString firstPath = writtenFile(dir, QStringLiteral("first.bin"), first);
+    const QString secondPath = writtenFile(dir, QStringLiteral("second.bin"), second);
     const qlonglong row = KelNextKey(db);
     db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FOLDERS (ID, PROJID, DOCID, ISFOLDER, NAME, FILE_OR_LOB, "
                            "BIN_ON_DB) VALUES (?, 1, 2, 0, 'content.bin', 1, ?)"),
-            {row, bytes});
+            {row, first});
+    // Every replacement, on either side, writes the content the row does not hold: an update to the bytes
+    // already there would let SQLite leave every page as it is.
+    bool holdsFirst = true;
+    const auto nextIsFirst = [&] {
+        holdsFirst = !holdsFirst;
+        return holdsFirst;
+    };
     const auto dropVersions = [&] {
         db.exec(QStringLiteral("DELETE FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = ?"), {row});
     };
@@ -155,11 +178,14 @@ void measureReplace(const QString& server, const QString& label, int megabytes, 
         pairs,
         [&] {
             dropVersions();
+            const QByteArray& bytes = nextIsFirst() ? first : second;
             return KelSeconds([&] {
                 TKelTransaction transaction(db);
-                db.exec(QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FILES_VERSION (ID, FILEID, FDATA) "
-                                       "SELECT ?, ID, BIN_ON_DB FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
-                        {KelNextKey(db), row});
+                // The version stamped as it is made, so that no trigger writes it twice.
+                db.exec(
+                    QStringLiteral("INSERT INTO {archive}.VYPROJ_DOCS_FILES_VERSION (ID, FILEID, FDATA, VYCRT_DAT) "
+                                   "SELECT ?, ID, BIN_ON_DB, {now} FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE ID = ?"),
+                    {KelNextKey(db), row});
                 db.exec(QStringLiteral("UPDATE {archive}.VYPROJ_DOCS_FOLDERS SET BIN_ON_DB = ? WHERE ID = ?"),
                         {bytes, row});
                 transaction.commit();
@@ -167,6 +193,7 @@ void measureReplace(const QString& server, const QString& label, int megabytes, 
         },
         [&] {
             dropVersions();
+            const QString& path = nextIsFirst() ? firstPath : secondPath;
             return KelSeconds([&] { KelStoredFile::ReplaceContent(db, row, path); });
         });
     KelPrintFigure(QStringLiteral("replace_bare_ms_") + label, timing.medianBaseline() * 1e3, "ms", 1);

@@ -2,7 +2,8 @@
 // same work in the same run: the backup (log row, pg_dump or SQLite's online
 // backup, manifest with row counts and checksum) against a bare
 // `pg_dump -Fc` / `sqlite3 .backup`; the restore (checksum, tool, row
-// counts) against a bare `pg_restore` / file copy.
+// counts) against a bare `pg_restore` / file copy (synced to the disk, as the
+// restore's copy is).
 // Usage: bench_backup [documents] [pairs]
 //   documents: default 2000 (CI); 100000 by hand gives 1,000,000 file rows.
 //   PostgreSQL figures when KEL_TEST_PG_URI names a server.
@@ -22,6 +23,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 TKelBackupSource sourceOf(const QString& service)
@@ -84,9 +87,12 @@ double bareRestore(const QString& server, const QString& dump)
 {
     const TKelBenchDatabase target(server);
     const TKelBackupSource source = sourceOf(target.service());
+    // The restore syncs its copy before it takes the target's place, so the bare copy is synced too.
     if (source.Address.backend == TKelBackend::SQLite)
         return KelSeconds([&] {
-            if (!QFile::copy(dump, source.Address.sqliteFile))
+            QFile copy(source.Address.sqliteFile);
+            if (!QFile::copy(dump, copy.fileName()) || !copy.open(QIODevice::ReadWrite)
+                || ::fdatasync(copy.handle()) != 0)
                 throw EKelError(QStringLiteral("copy failed"));
         });
     QString database;

@@ -393,6 +393,28 @@ void TKelConnection::setProcessDefault(TKelConnection* connection)
     g_processDefault = connection;
 }
 
+TKelFreedPagesKept::TKelFreedPagesKept(TKelConnection& connection) : m_connection(connection)
+{
+    const QString setting = connection.dialect().wipeFreedPagesSetting();
+    if (setting.isEmpty())
+        return;
+    QSqlQuery current = connection.exec(QStringLiteral("PRAGMA ") + setting);
+    m_wasWiping = current.next() && current.value(0).toInt() == 1; // 0 off, 1 on, 2 fast
+    if (m_wasWiping) // FAST still clears what it can without writing a page more
+        connection.exec(QStringLiteral("PRAGMA %1 = FAST").arg(setting));
+}
+
+TKelFreedPagesKept::~TKelFreedPagesKept()
+{
+    if (!m_wasWiping)
+        return;
+    try {
+        m_connection.exec(QStringLiteral("PRAGMA %1 = ON").arg(m_connection.dialect().wipeFreedPagesSetting()));
+    } catch (const EKelError&) {
+        // A connection that is gone keeps no setting.
+    }
+}
+
 TKelTransaction::~TKelTransaction()
 {
     if (!m_done)

@@ -127,6 +127,21 @@ private:
     bool m_done = false;
 };
 
+// While it lives, pages the connection frees are left as they are where the library would overwrite them
+// with zeros: for content freed right after it was copied elsewhere in the same database, the zeros hide
+// nothing and cost a second write of its whole size.  The setting the connection had comes back afterwards.
+class TKelFreedPagesKept {
+public:
+    explicit TKelFreedPagesKept(TKelConnection& connection);
+    ~TKelFreedPagesKept();
+    TKelFreedPagesKept(const TKelFreedPagesKept&) = delete;
+    TKelFreedPagesKept& operator=(const TKelFreedPagesKept&) = delete;
+
+private:
+    TKelConnection& m_connection;
+    bool m_wasWiping = false;
+};
+
 // Commits when told, rolls back when left without a commit.
 class TKelTransaction {
 public:

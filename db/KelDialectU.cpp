@@ -8,13 +8,15 @@ constexpr TKelBackendFacts SqliteFacts{
     .backend = TKelBackend::SQLite, .name = "sqlite", .qtDriver = "QSQLITE",
     .nowExpression = "datetime('now','localtime')", .caseInsensitiveLike = "LIKE",
     .namedSchemas = false, .foldsUnquotedNames = false, .server = false,
-    .dateFormat = "yyyy-MM-dd", .dateTimeFormat = "yyyy-MM-dd hh:mm:ss"};
+    .dateFormat = "yyyy-MM-dd", .dateTimeFormat = "yyyy-MM-dd hh:mm:ss",
+    .wipeFreedPagesSetting = "secure_delete"};
 
 constexpr TKelBackendFacts PostgresFacts{
     .backend = TKelBackend::PostgreSQL, .name = "postgres", .qtDriver = "QPSQL",
     .nowExpression = "localtimestamp(0)", .caseInsensitiveLike = "ILIKE",
     .namedSchemas = true, .foldsUnquotedNames = true, .server = true,
-    .dateFormat = nullptr, .dateTimeFormat = nullptr};
+    .dateFormat = nullptr, .dateTimeFormat = nullptr,
+    .wipeFreedPagesSetting = nullptr};
 } // namespace
 
 const TKelDialect& TKelDialect::of(TKelBackend backend)
@@ -37,6 +39,11 @@ QString TKelDialect::qtDriver() const
 QString TKelDialect::nowExpression() const
 {
     return QLatin1String(m_facts.nowExpression);
+}
+
+QString TKelDialect::wipeFreedPagesSetting() const
+{
+    return QLatin1String(m_facts.wipeFreedPagesSetting);
 }
 
 QString TKelDialect::caseInsensitiveLike() const

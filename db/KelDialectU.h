@@ -28,6 +28,9 @@ struct TKelBackendFacts {
     // How dates travel to the driver: as text in these forms, or, when null, as dates.
     const char* dateFormat;
     const char* dateTimeFormat;
+    // The setting that has the library overwrite freed pages with zeros (SQLite's secure_delete, on in
+    // Debian's build); none where freed space is reused in place.
+    const char* wipeFreedPagesSetting;
 };
 
 class TKelDialect {
@@ -41,6 +44,8 @@ public:
     QString qtDriver() const;
     // The current date and time of the server, as an expression.
     QString nowExpression() const;
+    // The pragma that wipes freed pages; empty for a backend without one.
+    QString wipeFreedPagesSetting() const;
     // The operator that matches a pattern without regard to letter case.
     QString caseInsensitiveLike() const;
     // Typed text inside a LIKE pattern: a backslash, "%" and "_" are quoted

@@ -381,7 +381,11 @@ void TEditImageForm::OpenImageFile(const QString& path)
         throw;
     }
     QApplication::restoreOverrideCursor();
-    ZoomFromEdit();
+    // Until the editor shows, its viewer has no size of its own: the zoom the edit mirrors was fitted to
+    // nothing, and taking it over would pin the picture small in a corner. The viewer keeps its fit then,
+    // as for a file opened from the archive.
+    if (ImageScrollBox->isVisible())
+        ZoomFromEdit();
 }
 
 int TEditImageForm::ImageCountOf(const TEditedImage& image)

@@ -125,3 +125,8 @@ SELECT F.ID, F.PROJID, F.DOCID, F.ISFOLDER, F.NAME, F.PATH, F.PRNT, F.NOTES, F.V
   FROM K JOIN {archive}.VYPROJ_DOCS_FOLDERS F ON F.ID = K.ID
   LEFT JOIN {archive}.VYPROJ_DOCS D ON F.DOCID = D.ID
  ORDER BY K.PATH, K.DOC_NAME, K.NAME, K.ID
+
+-- A table whose rows are those of another server (a foreign table); the counts leave them out.
+-- name: backup.rows_held_elsewhere
+SELECT 1 FROM information_schema.tables
+ WHERE table_schema || '.' || table_name = :table AND table_type = 'FOREIGN'

@@ -25,9 +25,12 @@ SELECT name FROM pragma_table_info(:table)
 -- name: archive.column_types
 SELECT name, type FROM pragma_table_info(:table)
 
+-- The tables that hold their own rows: a virtual table (a text index) is read through its shadow
+-- tables, which are counted themselves, and counting it would read the whole index.
 -- name: backup.tables
 SELECT '' AS table_schema, name AS table_name FROM sqlite_master
- WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\' ORDER BY name
+ WHERE type = 'table' AND name NOT LIKE 'sqlite\_%' ESCAPE '\' AND sql NOT LIKE 'CREATE VIRTUAL TABLE%'
+ ORDER BY name
 
 -- name: ocr.release_stale
 UPDATE {archive}.OCR_QUEUE SET STATE = CASE WHEN ATTEMPTS >= 2 THEN 3 ELSE 0 END,
@@ -112,3 +115,7 @@ SELECT F.ID, F.PROJID, F.DOCID, F.ISFOLDER, F.NAME, F.PATH, F.PRNT, F.NOTES, F.V
   FROM K JOIN {archive}.VYPROJ_DOCS_FOLDERS F ON F.ID = K.ID
   LEFT JOIN {archive}.VYPROJ_DOCS D ON F.DOCID = D.ID
  ORDER BY K.PATH, K.DOC_NAME, K.NAME, K.ID
+
+-- A table whose rows are those of other tables: a virtual table over its shadow tables.
+-- name: backup.rows_held_elsewhere
+SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :table AND sql LIKE 'CREATE VIRTUAL TABLE%'

@@ -236,6 +236,44 @@ private Q_SLOTS:
         QCOMPARE(KelRowCounts(restored), manifest.RowCounts);
     }
 
+    void restoredRowsAreCheckedAgainstTheManifest_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<qint64>("change");
+        QTest::addColumn<bool>("restores");
+        QTest::newRow("a table's rows differ") << QStringLiteral("VYPROJECTS") << qint64(1) << false;
+        // Manifests of earlier backups also counted the text indexes, whose rows their shadow tables hold.
+        QTest::newRow("an earlier manifest names a text index")
+            << QStringLiteral("VYPROJ_DOCS_FOLDERS_NAMES") << qint64(0) << true;
+    }
+
+    void restoredRowsAreCheckedAgainstTheManifest()
+    {
+        QFETCH(QString, table);
+        QFETCH(qint64, change);
+        QFETCH(bool, restores);
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::SQLite)
+            QSKIP("the manifest names tables as the embedded archive does");
+        addContent();
+        const QString dump = backUp();
+        TKelBackupManifest manifest = TKelBackupManifest::Read(TKelBackupManifest::PathOf(dump));
+        QVERIFY(change != 0 || !manifest.RowCounts.contains(table));
+        manifest.RowCounts[table] =
+            KelScalar(db(), QStringLiteral("SELECT count(*) FROM ") + table).toLongLong() + change;
+        manifest.Write(TKelBackupManifest::PathOf(dump));
+        TKelTestDatabase target;
+        KEL_REQUIRE_DATABASE(target);
+        TKelConnection restored(QStringLiteral("restored"));
+        TKelRestore restore(restored, {target.address(), source().Names, QString(), QString()}, [](const QString&) {});
+        try {
+            restore.Run(dump, true);
+            QVERIFY(restores);
+        } catch (const EKelError& error) {
+            QVERIFY2(!restores, qPrintable(error.message()));
+            QVERIFY2(error.message().contains(table), qPrintable(error.message()));
+        }
+    }
+
     void damagedDumpIsRefusedBeforeAnyWrite_data()
     {
         QTest::addColumn<QString>("damage");

@@ -67,6 +67,21 @@ class TestStoredFiles : public QObject, public TKelAppFixture<> {
 
     void select(int id) { QVERIFY(m_screen->VyQFolders->Locate(QStringLiteral("ID"), id)); }
 
+    // How the editor that `open` brings up shows its picture once it is on the screen at its own size.
+    std::pair<TZoomMode, double> shownZoom(const std::function<void()>& open)
+    {
+        std::pair<TZoomMode, double> zoom {zmPercent, 0};
+        m_dialogs->answerDialog([&zoom](QDialog& dialog) {
+            auto& editor = dynamic_cast<TEditImageForm&>(dialog);
+            editor.show();
+            if (QTest::qWaitForWindowExposed(&editor))
+                zoom = {editor.ImageScrollBox->ZoomMode(), editor.ImageScrollBox->ZoomPercent()};
+            return int(QDialog::Rejected);
+        });
+        open();
+        return zoom;
+    }
+
 private Q_SLOTS:
     void initTestCase() { qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit()); }
 
@@ -276,6 +291,24 @@ private Q_SLOTS:
         m_screen->OpenVersion();
         QCOMPARE(shown, QSize(40, 30));        // the old picture, not the file's current one
         QVERIFY(fileRow.toString().isEmpty()); // a save cannot reach the archive row
+    }
+
+    void aPictureVersionShowsFittedAsItsFileDoes()
+    {
+        // A page wider than the editor: fitted, it shows at well under its own size.
+        fileRow(3008, QStringLiteral("عريضة"), QStringLiteral("image/png"), QStringLiteral("png"), 1,
+                KelPngBytes(3000, 60));
+        m_screen->VyQFolders->Refresh();
+        select(3008);
+        m_dialogs->answerFile(diskFile(QStringLiteral("wide.png"), KelPngBytes(3000, 60)));
+        m_screen->ReplaceFileContent();
+        select(3008);
+        const auto file = shownZoom([this] { m_screen->EditFilePict(); });
+        const auto version = shownZoom([this] { m_screen->OpenVersion(); });
+        QCOMPARE(file.first, zmFitWidth);
+        QVERIFY2(file.second > 5 && file.second < 100, qPrintable(QString::number(file.second)));
+        QCOMPARE(version.first, file.first);
+        QCOMPARE(version.second, file.second);
     }
 };
 

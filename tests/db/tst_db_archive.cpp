@@ -264,6 +264,41 @@ private Q_SLOTS:
         QVERIFY(nextId(connection) > versionId);
     }
 
+    void versionNamesTheUserItWasMadeFor_data()
+    {
+        QTest::addColumn<QString>("madeFor");
+        QTest::addColumn<QString>("applicationUser");
+        QTest::addColumn<QString>("creator");
+        QTest::newRow("a named user") << "سارة"
+                                      << "خالد"
+                                      << "سارة";
+        QTest::newRow("no one: the application's user") << ""
+                                                        << "خالد"
+                                                        << "خالد";
+    }
+
+    void versionNamesTheUserItWasMadeFor()
+    {
+        QFETCH(QString, madeFor);
+        QFETCH(QString, applicationUser);
+        QFETCH(QString, creator);
+        KEL_TEST_DATABASE(db);
+        TKelConnection connection(QStringLiteral("archive"));
+        db.open(connection);
+        const qlonglong file = addFileRow(connection, addDocument(connection, 0), 0, QByteArrayLiteral("x"));
+        connection.setApplicationUser(applicationUser);
+        const QDateTime before = KelScalar(connection, QStringLiteral("SELECT {now}")).toDateTime();
+        connection.run(QStringLiteral("archive.copy_file_to_versions"),
+                       {{QStringLiteral("pid"), file}, {QStringLiteral("puser"), madeFor}});
+        QSqlQuery version = connection.exec(
+            QStringLiteral("SELECT VYCRT_USER, VYCRT_DAT FROM {archive}.VYPROJ_DOCS_FILES_VERSION WHERE FILEID = ?"),
+            {file});
+        QVERIFY(version.next());
+        QCOMPARE(version.value(0).toString(), creator);
+        QVERIFY(version.value(1).toDateTime() >= before);
+        QVERIFY(version.value(1).toDateTime() <= before.addSecs(60));
+    }
+
     void auditColumnsNameTheApplicationUser_data()
     {
         QTest::addColumn<QString>("table");

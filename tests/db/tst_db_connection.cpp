@@ -1,5 +1,6 @@
 // The connection's life on the backend under test: a server that restarts
-// under an open connection, and the files of a database the program creates.
+// under an open connection, the files of a database the program creates, and
+// what becomes of the pages a deletion frees.
 #include "KelTestMainU.h"
 #include "KelServerRestartU.h"
 #include "KelTestDbU.h"
@@ -7,6 +8,8 @@
 #include "db/KelErrorsU.h"
 #include "db/KelRowReaderU.h"
 #include "db/KelSchemaU.h"
+
+#include <optional>
 
 namespace {
 const QString probeTable = QStringLiteral("KEL_RESTART_PROBE");
@@ -21,6 +24,17 @@ const QFileDevice::Permissions everyoneElse = QFileDevice::ReadGroup | QFileDevi
                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 enum class Kind { PreparedWrite, CatalogueRead, BinaryWrite, RowReader };
+
+// A content that cannot be mistaken for anything else in a database file.
+const QByteArray freedPagesMark = QByteArray("kel-freed-pages-mark;").repeated(4000);
+
+// Whether the database file (its log folded in) still holds the mark anywhere, freed pages included.
+bool freedPagesMarkInFile(TKelConnection& connection, const TKelTestDatabase& db)
+{
+    connection.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QFile file(TKelServiceAddress::parse(db.service()).sqliteFile);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(freedPagesMark.left(200));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -46,6 +60,12 @@ class TestDbConnection : public QObject {
                         [](const TKelCell*) {});
             break;
         }
+    }
+
+    static void insertProbeRow(TKelConnection& connection, const QByteArray& data)
+    {
+        connection.exec(QStringLiteral("INSERT INTO ") + probeTable + QStringLiteral(" (ID, DATA) VALUES (?, ?)"),
+                        {probeRows(connection) + 1, data});
     }
 
     static void openProbe(const TKelTestDatabase& db, TKelConnection& connection)
@@ -115,6 +135,41 @@ private Q_SLOTS:
         KelEndServerSession(connection);
         runStatement(connection, kind);
         runStatement(connection, kind);
+    }
+
+    void freedPagesAreKeptOnlyWhileAskedFor_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("markLeft");
+        QTest::addColumn<int>("settingAfter");
+        QTest::newRow("wiping, kept") << "ON" << true << true << 1;
+        QTest::newRow("wiping, not kept") << "ON" << false << false << 1;
+        QTest::newRow("not wiping, kept") << "OFF" << true << true << 0;
+    }
+
+    void freedPagesAreKeptOnlyWhileAskedFor()
+    {
+        if (TKelTestDatabase::backendUnderTest() != TKelBackend::SQLite)
+            QSKIP("the server reuses freed space in place: there is no wiping to leave out");
+        QFETCH(QString, setting);
+        QFETCH(bool, kept);
+        QFETCH(bool, markLeft);
+        QFETCH(int, settingAfter);
+        KEL_TEST_DATABASE(db);
+        TKelConnection connection(QStringLiteral("freed"));
+        openProbe(db, connection);
+        connection.exec(QStringLiteral("PRAGMA secure_delete = ") + setting);
+        insertProbeRow(connection, freedPagesMark);
+        QVERIFY(freedPagesMarkInFile(connection, db));
+        {
+            std::optional<TKelFreedPagesKept> keptPages;
+            if (kept)
+                keptPages.emplace(connection);
+            connection.exec(QStringLiteral("DELETE FROM ") + probeTable);
+        }
+        QCOMPARE(freedPagesMarkInFile(connection, db), markLeft);
+        QCOMPARE(KelScalar(connection, QStringLiteral("PRAGMA secure_delete")).toInt(), settingAfter);
     }
 
     void restartInsideTransactionIsReportedAndLeavesNothing()

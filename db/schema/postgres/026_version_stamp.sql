@@ -1,0 +1,2 @@
+-- The server stamps a new version before its row is written (a BEFORE trigger), so a version is written
+-- once already: nothing to change here.

@@ -1,0 +1,25 @@
+-- A version holds a file's whole content, and SQLite rewrites a whole row to change one column of it: the
+-- copy routine gives the new version its creator and time as it makes it, and the stamp trigger writes
+-- only a row that does not hold the stamp it would give (it gives the same stamp as before).
+DROP TRIGGER VYPROJ_DOCS_FILES_VERSION_CREATED;
+CREATE TRIGGER VYPROJ_DOCS_FILES_VERSION_CREATED AFTER INSERT ON VYPROJ_DOCS_FILES_VERSION
+  WHEN NEW.VYCRT_DAT IS NOT {now}
+    OR NEW.VYCRT_USER IS NOT COALESCE(NEW.VYCRT_USER, NULLIF({archive}.kel_app_user(), ''))
+BEGIN
+  UPDATE VYPROJ_DOCS_FILES_VERSION SET VYCRT_USER = COALESCE(NEW.VYCRT_USER, NULLIF({archive}.kel_app_user(), '')),
+         VYCRT_DAT = {now} WHERE ID = NEW.ID;
+END;
+
+DROP TRIGGER UTILS_COPYDOCFILETOVERSIONS_RUN;
+CREATE TRIGGER UTILS_COPYDOCFILETOVERSIONS_RUN INSTEAD OF INSERT ON UTILS_COPYDOCFILETOVERSIONS
+BEGIN
+  UPDATE KEL_SEQUENCES SET VAL = VAL + 1
+   WHERE NAME = 'SEQ' AND EXISTS (SELECT 1 FROM VYPROJ_DOCS_FOLDERS WHERE ID = NEW.PID);
+  INSERT INTO VYPROJ_DOCS_FILES_VERSION (ID, PROJID, DOCID, FILEID, FILENAME, NOTE, FILELINK, FILEFORMAT,
+                                         FILE_MIME, FDATA, VIEWCO, DOWNLOADCO, ISDELETED, ISACTIVE, VYCRT_USER,
+                                         VYCRT_DAT)
+  SELECT (SELECT VAL FROM KEL_SEQUENCES WHERE NAME = 'SEQ'), PROJID, DOCID, ID, NAME, NOTES, PATH, FILE_EXT,
+         FILE_MIME, BIN_ON_DB, 0, 0, 'no', 'yes',
+         COALESCE(NULLIF(NEW.PUSER, ''), NULLIF({archive}.kel_app_user(), '')), {now}
+    FROM VYPROJ_DOCS_FOLDERS WHERE ID = NEW.PID;
+END;
