@@ -873,8 +873,14 @@ void Tzprojectdocsf::ImportFolder()
         throw;
     }
     showDocument(document, target.folderId);
+    QStringList report;
+    if (progress.wasCanceled())
+        report << QStringLiteral("أُوقف استيراد المجلد، وبقي ما خُزّن قبل الإيقاف");
     if (!result.Skipped.isEmpty())
-        KelDialogs().message(this, TKelDialogs::Kind::Information, QString(),
-                             QStringLiteral("لم يُستورد ما يلي:\n") + result.Skipped.join(QLatin1Char('\n')),
+        report << QStringLiteral("لم يُستورد ما يلي:\n") + result.Skipped.join(QLatin1Char('\n'));
+    if (!report.isEmpty())
+        KelDialogs().message(this, TKelDialogs::Kind::Information, QString(), report.join(QStringLiteral("\n\n")),
                              QMessageBox::Ok);
+    if (progress.wasCanceled())
+        throw EKelAbort(); // a stopped import is not reported as done
 }

@@ -37,8 +37,10 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TestWorkspace : public QObject, public TKelAppFixture<> {
     Q_OBJECT
@@ -654,6 +656,30 @@ private Q_SLOTS:
         QCOMPARE(parentOf("first.txt"), QStringLiteral("days"));
         QCOMPARE(m_dialogs->messageTexts().size(), 1);
         QVERIFY(m_dialogs->messageTexts().first().contains(QStringLiteral(".notes")));
+    }
+
+    // "إلغاء" in the progress window stops after the file in hand: what was stored stays and shows, and the
+    // command says it stopped instead of reporting the folder imported.
+    void aStoppedFolderImportSaysSo()
+    {
+        QVERIFY(m_screen->VyQ->Locate(QStringLiteral("ID"), 1001));
+        QDir(m_dir.path()).mkpath(QStringLiteral("stack"));
+        for (int i = 1; i <= 5; ++i)
+            writeFile(QStringLiteral("stack/%1.txt").arg(i), "page");
+        m_dialogs->answerFile(m_dir.filePath(QStringLiteral("stack")));
+        QTimer::singleShot(0, [] { // pressed as soon as the window shows
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(window))
+                    progress->cancel();
+        });
+        const int entries = int(m_app->Log->Entries.size());
+        KelRunCommand(*m_screen->FolderAction, QStringLiteral("استيراد مجلد"));
+        const int stored =
+            scalar(QStringLiteral("SELECT count(*) FROM {archive}.VYPROJ_DOCS_FOLDERS WHERE NAME LIKE '%.txt'")).toInt();
+        QVERIFY2(stored >= 1 && stored < 5, qPrintable(QString::number(stored)));
+        QCOMPARE(m_dialogs->messageTexts().size(), 1);
+        QVERIFY(m_dialogs->messageTexts().first().startsWith(QStringLiteral("أُوقف استيراد المجلد")));
+        QCOMPARE(m_app->Log->Entries.size(), entries); // no "تم استيراد مجلد"
     }
 
     // The selected files go out, and only they.
