@@ -1,5 +1,8 @@
-# Every target's AUTOMOC runs moc through cmake/moc-own-header.sh (see there why).
-get_target_property(KEL_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+# Every target's AUTOMOC runs moc through cmake/moc-own-header.sh.in (see there why).
+get_target_property(KEL_REAL_MOC Qt6::moc LOCATION)
+if(NOT KEL_REAL_MOC)
+  message(FATAL_ERROR "Qt's moc was not found")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-own-header.sh.in ${CMAKE_BINARY_DIR}/moc-own-header.sh
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
                @ONLY)
